@@ -1,0 +1,35 @@
+# parlevox_add_library(NAME DIR [LIBS ...]): one library per source folder, from every
+# source file below it, so adding a file needs no edit here.
+function(parlevox_add_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# parlevox_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [GUI]): one GoogleTest executable,
+# registered with CTest test by test; GUI suites get a QApplication on the offscreen platform.
+function(parlevox_add_test name)
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE test_main_core)
+  endif()
+  target_link_libraries(${name} PRIVATE testsupport ${ARG_LIBS})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PARLEVOX_SOURCE_DIR=${PROJECT_SOURCE_DIR};PARLEVOX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,3 @@
+#include "ChatLog.h"
+
+Q_LOGGING_CATEGORY(lcChat, "parlevox.chat", QtInfoMsg)

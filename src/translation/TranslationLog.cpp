@@ -1,0 +1,3 @@
+#include "TranslationLog.h"
+
+Q_LOGGING_CATEGORY(lcTranslation, "parlevox.translation", QtInfoMsg)

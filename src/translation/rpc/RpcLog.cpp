@@ -1,0 +1,3 @@
+#include "RpcLog.h"
+
+Q_LOGGING_CATEGORY(lcRpc, "parlevox.rpc", QtInfoMsg)

@@ -1,0 +1,2 @@
+// Keeps the support library non-empty; helpers live in headers.
+#include "support/WaitFor.h"
