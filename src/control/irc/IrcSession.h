@@ -1,0 +1,64 @@
+#pragma once
+
+#include "control/ControlOptions.h"
+#include "control/ItemBag.h"
+#include "control/RoomObject.h"
+#include "control/Variant.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class CMsChatPr;
+class CIrcRoom;
+
+// The engine behind the control: one connection to one server, the registration handshake, the
+// rooms the user is in, and the mapping of server lines to the control's events. Operations come
+// in as Qt strings from the control's wrappers; events go out through the control's signals.
+class CIrcSession : public QObject {
+    Q_OBJECT
+public:
+    CIrcSession(CMsChatPr& control, const CControlOptions& options);
+    ~CIrcSession() override;
+
+    std::int32_t state() const;
+    bool ircxMode() const;
+    QString nickname() const;
+
+    // Control-level operations.
+    void connectAndLogOn(const QString& server, const QString& nickname, const QString& userName,
+                         const QString& realName, const QString& password);
+    void disconnect();
+    void cancelLogOn();
+    void listRooms(const CItemBag& query);
+    void banUsers(const CItemBag& query, bool ban, const QString& reason, int minutes);
+    void changeNickname(const QString& nickname);
+    void setAway(bool away, const QString& text);
+    void sendPrivateMessage(std::int32_t type, const QString& text, const QStringList& nicknames);
+
+    // Room-level operations.
+    void enterRoom(CIrcRoom& room, const QString& name, const QString& key);
+    void leaveRoom(CIrcRoom& room);
+    void removeRoom(CIrcRoom& room);
+    void sendRoomMessage(CIrcRoom& room, std::int32_t type, const QString& text);
+    void inviteUser(CIrcRoom& room, const QString& nickname);
+    void queryMemberProperty(CIrcRoom& room, const QString& property, const QString& nickname);
+    void changeMemberProperty(CIrcRoom& room, const QString& property, std::int32_t value,
+                              const QString& nickname);
+    void banMembers(CIrcRoom& room, const CItemBag& query, bool ban);
+    void kickMember(CIrcRoom& room, const QString& nickname, const QString& reason);
+    void changeRoomProperty(CIrcRoom& room, const QString& property, const CVariant& value);
+    CItemBag roomPropertyBag(const CIrcRoom& room, const QString& property) const;
+
+    // Lines written to the socket so far (tests) and queued behind flood control.
+    int queuedLineCount() const;
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
