@@ -1,0 +1,265 @@
+#include "IrcParser.h"
+
+#include <array>
+
+namespace {
+
+// Windows-1252 for 0x80-0x9F; the five undefined bytes keep their C1 code points.
+constexpr std::array<char16_t, 32> cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool isAscii(QByteArrayView bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            lo = c == 0xE0 ? 0xA0 : 0x80;
+            hi = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        if (p[1] < lo || p[1] > hi)
+            return false;
+        for (int i = 2; i <= more; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += more + 1;
+    }
+    return true;
+}
+
+QString decodeCp1252(QByteArrayView bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* dst = out.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *dst++ = (b >= 0x80 && b <= 0x9F) ? QChar(cp1252High[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+// Decodes one piece of a line; `lineIsUtf8` lets valid lines skip the per-piece check.
+QString decodePiece(QByteArrayView bytes, bool lineIsUtf8) {
+    if (lineIsUtf8 || isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return decodeCp1252(bytes);
+}
+
+QByteArrayView stripLineEnd(QByteArrayView line) {
+    qsizetype n = line.size();
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+        --n;
+    return line.first(n);
+}
+
+qsizetype skipSpaces(QByteArrayView line, qsizetype pos) {
+    while (pos < line.size() && line[pos] == ' ')
+        ++pos;
+    return pos;
+}
+
+qsizetype findSpace(QByteArrayView line, qsizetype pos) {
+    const qsizetype at = line.indexOf(' ', pos);
+    return at < 0 ? line.size() : at;
+}
+
+void parseTags(QByteArrayView tags, bool lineIsUtf8, QMap<QString, QString>& out) {
+    qsizetype pos = 0;
+    while (pos <= tags.size()) {
+        qsizetype end = tags.indexOf(';', pos);
+        if (end < 0)
+            end = tags.size();
+        const QByteArrayView tag = tags.sliced(pos, end - pos);
+        if (!tag.isEmpty()) {
+            const qsizetype eq = tag.indexOf('=');
+            if (eq < 0) {
+                out.insert(decodePiece(tag, lineIsUtf8), QString());
+            } else if (eq > 0) {
+                const QString raw = decodePiece(tag.sliced(eq + 1), lineIsUtf8);
+                out.insert(decodePiece(tag.first(eq), lineIsUtf8), UnescapeTagValue(raw));
+            }
+        }
+        pos = end + 1;
+    }
+}
+
+QByteArray upperAscii(QByteArrayView command) {
+    QByteArray out = command.toByteArray();
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+QString decodeCommand(QByteArrayView command, bool lineIsUtf8) {
+    for (const char c : command) {
+        if (c >= 'a' && c <= 'z')
+            return decodePiece(upperAscii(command), lineIsUtf8);
+    }
+    return decodePiece(command, lineIsUtf8);
+}
+
+bool needsColon(const QString& last) {
+    return last.isEmpty() || last.startsWith(QLatin1Char(':')) || last.contains(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString UnescapeTagValue(QStringView value) {
+    if (!value.contains(QLatin1Char('\\')))
+        return value.toString();
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (++i >= value.size())
+            break; // a lone trailing backslash is dropped
+        switch (value[i].unicode()) {
+        case ':':
+            out += QLatin1Char(';');
+            break;
+        case 's':
+            out += QLatin1Char(' ');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        default:
+            out += value[i]; // "\\" and any unknown escape give the character itself
+            break;
+        }
+    }
+    return out;
+}
+
+QString EscapeTagValue(QStringView value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case ';':
+            out += QLatin1String("\\:");
+            break;
+        case ' ':
+            out += QLatin1String("\\s");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
+}
+
+QString DecodeIrcText(QByteArrayView bytes) {
+    return decodePiece(bytes, isAscii(bytes));
+}
+
+std::optional<IrcMessage> ParseIrcLine(QByteArrayView rawLine) {
+    const QByteArrayView line = stripLineEnd(rawLine);
+    const bool lineIsUtf8 = isValidUtf8(line);
+    IrcMessage message;
+    qsizetype pos = skipSpaces(line, 0);
+
+    if (pos < line.size() && line[pos] == '@') {
+        const qsizetype end = findSpace(line, pos);
+        parseTags(line.sliced(pos + 1, end - pos - 1), lineIsUtf8, message.tags);
+        pos = skipSpaces(line, end);
+    }
+    if (pos < line.size() && line[pos] == ':') {
+        const qsizetype end = findSpace(line, pos);
+        message.prefix = decodePiece(line.sliced(pos + 1, end - pos - 1), lineIsUtf8);
+        pos = skipSpaces(line, end);
+    }
+    if (pos >= line.size())
+        return std::nullopt;
+    {
+        const qsizetype end = findSpace(line, pos);
+        message.command = decodeCommand(line.sliced(pos, end - pos), lineIsUtf8);
+        pos = skipSpaces(line, end);
+    }
+    while (pos < line.size()) {
+        if (line[pos] == ':') {
+            message.params.append(decodePiece(line.sliced(pos + 1), lineIsUtf8));
+            break;
+        }
+        const qsizetype end = findSpace(line, pos);
+        message.params.append(decodePiece(line.sliced(pos, end - pos), lineIsUtf8));
+        pos = skipSpaces(line, end);
+    }
+    return message;
+}
+
+QByteArray SerializeIrcMessage(const IrcMessage& message) {
+    QString out;
+    if (!message.tags.isEmpty()) {
+        out += QLatin1Char('@');
+        bool first = true;
+        for (auto it = message.tags.cbegin(); it != message.tags.cend(); ++it) {
+            if (!first)
+                out += QLatin1Char(';');
+            first = false;
+            out += it.key();
+            if (!it.value().isEmpty())
+                out += QLatin1Char('=') + EscapeTagValue(it.value());
+        }
+        out += QLatin1Char(' ');
+    }
+    if (!message.prefix.isEmpty())
+        out += QLatin1Char(':') + message.prefix + QLatin1Char(' ');
+    out += message.command;
+    for (qsizetype i = 0; i < message.params.size(); ++i) {
+        out += QLatin1Char(' ');
+        const bool last = i + 1 == message.params.size();
+        if (last && needsColon(message.params[i]))
+            out += QLatin1Char(':');
+        out += message.params[i];
+    }
+    return out.toUtf8();
+}
