@@ -1,0 +1,82 @@
+#include "History.h"
+
+#include "DisplayLog.h"
+#include "LineFormat.h"
+
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QTextCursor>
+
+CHistory::CHistory(const CChatSettings& settings, QWidget* parent)
+    : CREdit(settings, parent), clock([] { return QDateTime::currentDateTime(); }) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A conversation only grows at its end and is never edited, so an undo history would only
+    // hold every trimmed character for ever.
+    document()->setUndoRedoEnabled(false);
+    // The view opens menu 134 instead of the built-in menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void CHistory::SetClock(Clock source) {
+    clock = source ? std::move(source) : Clock([] { return QDateTime::currentDateTime(); });
+}
+
+void CHistory::AddMessageLine(const std::string& sender, int type, const std::string& text,
+                              const std::string& recipient) {
+    AppendComposed(ComposeMessageLine(Settings(), type, sender, text, recipient, clock()));
+}
+
+void CHistory::Clear() {
+    setReadOnly(false);
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    setReadOnly(true);
+}
+
+QString CHistory::AskSaveFileName() {
+    QFileDialog dialog(window(), QString(), QString(), QStringLiteral("*.rtf"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("rtf"));
+    dialog.selectFile(QStringLiteral("*.rtf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void CHistory::SaveConversation(const FileChooser& chooseFile) {
+    const QString path = chooseFile ? chooseFile() : AskSaveFileName();
+    if (path.isEmpty())
+        return;
+    WriteConversation(path);
+}
+
+bool CHistory::WriteConversation(const QString& path) {
+    // The temporary file replaces the target only when everything was written.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCDebug(lcDisplay) << "conversation not saved: cannot open the file";
+        return false;
+    }
+    const QByteArray bytes = document()->toPlainText().toUtf8();
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    setTextCursor(end);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        qCDebug(lcDisplay) << "conversation not saved: write failed";
+        return false;
+    }
+    return true;
+}
+
+void CHistory::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        emit ContextMenuRequested(popupIndex, mapToGlobal(event->position().toPoint()));
+    }
+    CREdit::mousePressEvent(event);
+}

@@ -1,0 +1,140 @@
+#include "REdit.h"
+
+#include "DisplayFormats.h"
+#include "LineFormat.h"
+
+#include "settings/ChatSettings.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+CREdit::CREdit(const CChatSettings& liveSettings, QWidget* parent)
+    : QTextEdit(parent), settings(liveSettings) {
+    CDisplayFormats::Shared().Rebuild(settings);
+    setAcceptRichText(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameShape(QFrame::StyledPanel);
+}
+
+int CREdit::TextLength() const {
+    return document()->characterCount() - 1;
+}
+
+int CREdit::Trim() {
+    if (TextLength() <= kTrimThreshold)
+        return 0;
+    QTextDocument* doc = document();
+    int count = kTrimCount;
+    // Never leave half of a surrogate pair behind.
+    if (doc->characterAt(count).isLowSurrogate())
+        ++count;
+    QTextCursor cursor(doc);
+    // The paragraph cut in the middle keeps its own layout, not that of the first paragraph.
+    const QTextBlock cut = doc->findBlock(count);
+    const QTextBlockFormat cutFormat = cut.blockFormat();
+    const bool cutsParagraph = cut.position() < count;
+    cursor.setPosition(count, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (cutsParagraph)
+        cursor.setBlockFormat(cutFormat);
+    return count;
+}
+
+int CREdit::InsertAtEnd(const QString& text) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    const int start = cursor.position();
+    cursor.insertText(text, cursor.charFormat());
+    return start;
+}
+
+void CREdit::ApplyStyle(int from, int to, int style) {
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(CDisplayFormats::Shared().CharFormat(style));
+}
+
+void CREdit::MoveCaret(int position) {
+    QTextCursor caret = textCursor();
+    caret.setPosition(std::clamp(position, 0, TextLength()));
+    if (autoVScroll) {
+        setTextCursor(caret);
+        return;
+    }
+    // Without automatic scrolling the view stays where it is while the caret moves.
+    const int vertical = verticalScrollBar()->value();
+    const int horizontal = horizontalScrollBar()->value();
+    setTextCursor(caret);
+    verticalScrollBar()->setValue(vertical);
+    horizontalScrollBar()->setValue(horizontal);
+}
+
+void CREdit::AppendRaw(const std::string& text) {
+    Trim();
+    MoveCaret(InsertAtEnd(QString::fromStdString(text)));
+}
+
+void CREdit::AppendStyled(int style, const std::string& text) {
+    Trim();
+    const int start = InsertAtEnd(QString::fromStdString(text));
+    const int end = TextLength();
+    ApplyStyle(start, end, style);
+    MoveCaret(end);
+    if (!scrollLock)
+        ScrollToEnd();
+}
+
+void CREdit::AppendLine(int type, const std::string& header, const std::string& text) {
+    AppendComposed(LayoutLine(type, header, text, WrapModeOf(settings.format)));
+}
+
+void CREdit::AppendComposed(const CComposedLine& line) {
+    // One edit block lays the line out once instead of once per piece.
+    QTextCursor block(document());
+    block.beginEditBlock();
+    int lineStart = TextLength();
+    for (const CLinePiece& piece : line.pieces) {
+        // A trim while the line is being built moves its start with the rest of the text.
+        lineStart = std::max(0, lineStart - Trim());
+        const int start = InsertAtEnd(QString::fromStdString(piece.text));
+        if (piece.paragraphFormat >= 0) {
+            QTextCursor at(document());
+            at.setPosition(start);
+            CDisplayFormats::Shared().ApplyParagraph(at, piece.paragraphFormat);
+        }
+    }
+    const int end = TextLength();
+    ApplyStyle(lineStart, end, line.style);
+    block.endEditBlock();
+    MoveCaret(end);
+    if (!scrollLock)
+        ScrollToEnd();
+}
+
+void CREdit::ScrollToEnd() {
+    if (scrollLock)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->value() == 0) {
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return;
+    }
+    // Stepping line by line ends at the limit; going there at once gives the same view.
+    bar->setValue(bar->maximum());
+}
+
+void CREdit::ToggleScrollLock() {
+    scrollLock = !scrollLock;
+    autoVScroll = !scrollLock;
+}
+
+void CREdit::SetBackgroundColor(ColorRef color) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, ToQColor(color));
+    setPalette(palette);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "settings/ColorRef.h"
+
+#include <QTextEdit>
+
+#include <string>
+
+class CChatSettings;
+struct CComposedLine;
+
+// The common base of the conversation panes: a multi-line rich-text pane that appends text at its
+// end in the text styles of the settings, keeps itself below about 32000 characters and scrolls
+// to the newest line unless scrolling is locked. Text from outside is always inserted as plain
+// text, never interpreted as markup.
+class CREdit : public QTextEdit {
+    Q_OBJECT
+
+public:
+    // Above this many characters every append first deletes the oldest kTrimCount characters.
+    static constexpr int kTrimThreshold = 32000;
+    static constexpr int kTrimCount = 475;
+
+    // settings is the live instance; it must outlive the pane. Creating a pane rebuilds the
+    // shared display formats from it.
+    explicit CREdit(const CChatSettings& settings, QWidget* parent = nullptr);
+
+    // Appends text at the end in the format found there; the caret ends at its start.
+    void AppendRaw(const std::string& text);
+    // Appends text at the end in a text style; the caret ends after it.
+    void AppendStyled(int style, const std::string& text);
+    // Appends one conversation line of a message type, laid out in the wrap mode of the settings.
+    void AppendLine(int type, const std::string& header, const std::string& text);
+    // Appends a composed line: its pieces in order, painted in its style.
+    void AppendComposed(const CComposedLine& line);
+
+    // Scrolls to the newest line; one line only while the pane is still at its top.
+    void ScrollToEnd();
+
+    // While set, appending never scrolls the pane.
+    bool ScrollLock() const { return scrollLock; }
+    void SetScrollLock(bool locked) { scrollLock = locked; }
+    // Whether moving the caret scrolls it into view (the automatic vertical scrolling style).
+    bool AutoVScroll() const { return autoVScroll; }
+    void SetAutoVScroll(bool on) { autoVScroll = on; }
+    // The Scroll Lock command: locking also stops the automatic scrolling, unlocking restores it.
+    void ToggleScrollLock();
+
+    void SetBackgroundColor(ColorRef color);
+    // Number of characters in the pane, a paragraph break counting as one.
+    int TextLength() const;
+
+protected:
+    const CChatSettings& Settings() const { return settings; }
+
+private:
+    // Deletes the oldest characters when the pane is too long; returns how many it deleted.
+    int Trim();
+    // Inserts text at the end in the format found there; returns where it starts.
+    int InsertAtEnd(const QString& text);
+    void ApplyStyle(int from, int to, int style);
+    void MoveCaret(int position);
+
+    const CChatSettings& settings;
+    bool scrollLock = false;
+    bool autoVScroll = true;
+};
