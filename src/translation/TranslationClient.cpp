@@ -1,0 +1,81 @@
+#include "TranslationClient.h"
+
+#include "TranslationLog.h"
+
+#include "translation/TranslationService.h"
+#include "translation/rpc/RpcBinding.h"
+#include "translation/rpc/StringBinding.h"
+
+#include <array>
+#include <cstring>
+
+CTranslationClient::CTranslationClient(rpc::RpcOptions options) : options(options) {}
+
+CTranslationClient::~CTranslationClient() = default;
+
+uint32_t CTranslationClient::BindTranslationServer(const TranslationServerSetting& setting) {
+    std::string host;
+    if (!setting.read || !setting.read(host)) {
+        host = defaultTranslationHost;
+        if (setting.write)
+            setting.write(host);
+    }
+    rpc::StringBinding parts;
+    parts.protocolSequence = "ncacn_ip_tcp";
+    parts.networkAddress = host;
+    std::unique_ptr<rpc::RpcBinding> binding;
+    const uint32_t status = rpc::RpcBinding::fromStringBinding(parts.compose(), options, binding);
+    if (status != 0)
+        qCWarning(lcTranslation) << "cannot bind to the translation server, status" << status;
+    std::lock_guard lock(mutex);
+    translationBinding = std::move(binding);
+    return status;
+}
+
+bool CTranslationClient::isBound() const {
+    return currentBinding() != nullptr;
+}
+
+std::shared_ptr<rpc::RpcBinding> CTranslationClient::currentBinding() const {
+    std::lock_guard lock(mutex);
+    return translationBinding;
+}
+
+std::string CTranslationClient::GetTranslation(int32_t direction, const std::string& text) const {
+    const std::string_view sent = CutAtUtf8Boundary(text, maxTextBytes);
+    const uint32_t textSize = TranslateTextSize(sent.size());
+    std::array<uint8_t, bufferSize> buffer{};
+    std::memcpy(buffer.data(), sent.data(), sent.size());
+
+    const auto binding = currentBinding();
+    TranslationResult result;
+    const uint32_t status =
+        Translate(binding.get(), block, direction, buffer.data(), textSize, result);
+    if (status != 0)
+        return TranslationErrorText(status);
+    if (!result.text)
+        return {};
+    const std::string& received = *result.text;
+    const size_t limit = std::min<size_t>(result.length, received.size());
+    const size_t nul = received.find('\0');
+    return received.substr(0, std::min(limit, nul));
+}
+
+uint32_t TranslateTextSize(size_t length) {
+    const size_t n = length + 1;
+    return uint32_t(n + 4 - n % 4);
+}
+
+std::string_view CutAtUtf8Boundary(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return text;
+    size_t cut = maxBytes;
+    // Step back over continuation bytes (10xxxxxx), at most the three of one sequence.
+    for (int step = 0; step < 3 && cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80; ++step)
+        --cut;
+    return text.substr(0, cut);
+}
+
+std::string TranslationErrorText(uint32_t status) {
+    return "Translation Error = " + std::to_string(status) + "\n";
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "translation/TranslateStub.h"
+#include "translation/rpc/RpcOptions.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace rpc {
+class RpcBinding;
+}
+
+// Where the translation host is kept: the "TranslationServer" string value of the application's
+// registry key in the program, anything a test likes elsewhere. read gives false when the value
+// is missing or unreadable.
+struct TranslationServerSetting {
+    std::function<bool(std::string& host)> read;
+    std::function<bool(const std::string& host)> write;
+};
+
+// The translation client of the application object: the one translation binding of the run and
+// the client block sent with every request. GetTranslation may be called from several threads
+// at once once the binding is made.
+class CTranslationClient {
+public:
+    static constexpr const char* defaultTranslationHost = "localhost";
+    static constexpr size_t bufferSize = 4096;
+    // The longest text sent: its NUL and at least one more zero byte must fit the buffer.
+    static constexpr size_t maxTextBytes = bufferSize - 2;
+
+    explicit CTranslationClient(rpc::RpcOptions options = {});
+    ~CTranslationClient();
+
+    // Reads the host (writing the default host back when it is missing), composes
+    // "ncacn_ip_tcp:<host>" and makes the binding. The status of composing or converting; on
+    // failure the binding stays unset. The host may carry an endpoint: "host[port]".
+    uint32_t BindTranslationServer(const TranslationServerSetting& setting);
+
+    // The translation of text, or "Translation Error = <status>\n" when the call fails.
+    std::string GetTranslation(int32_t direction, const std::string& text) const;
+
+    bool isBound() const;
+    const ClientBlock& clientBlock() const { return block; }
+
+private:
+    std::shared_ptr<rpc::RpcBinding> currentBinding() const;
+
+    const rpc::RpcOptions options;
+    mutable std::mutex mutex; // guards translationBinding
+    std::shared_ptr<rpc::RpcBinding> translationBinding;
+    const ClientBlock block{};
+};
+
+// textSize for a text of the given length: the smallest multiple of 4 above length + 1.
+uint32_t TranslateTextSize(size_t length);
+// The text cut to at most maxBytes bytes without splitting a UTF-8 sequence.
+std::string_view CutAtUtf8Boundary(std::string_view text, size_t maxBytes);
+// "Translation Error = <status>\n".
+std::string TranslationErrorText(uint32_t status);
