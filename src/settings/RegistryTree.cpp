@@ -353,6 +353,20 @@ CRegistryTree CRegistryTree::Parse(QByteArrayView bytes, QStringList* problems) 
     return tree;
 }
 
+QByteArray CRegistryTree::FormatValue(const CRegistryValue& value) {
+    QByteArray out;
+    if (value.name.empty())
+        out.append('@');
+    else
+        AppendQuoted(out, value.name);
+    out.append('=');
+    if (value.type == RegistryValueType::String)
+        AppendQuoted(out, std::string_view(value.data.constData(), std::size_t(value.data.size())));
+    else
+        out.append("hex:").append(value.data.toHex());
+    return out;
+}
+
 QByteArray CRegistryTree::Serialize() const {
     QByteArray out("; Parlevox settings store. Parlevox rewrites this file whole; change values "
                    "with parlevox-registry.\n");
@@ -360,20 +374,8 @@ QByteArray CRegistryTree::Serialize() const {
         [&](const Key& key, const std::string& path, bool isRoot) {
             if (!isRoot || !key.values.empty()) {
                 out.append("\n[").append(path.data(), qsizetype(path.size())).append("]\n");
-                for (const auto& [folded, value] : key.values) {
-                    if (value.name.empty())
-                        out.append('@');
-                    else
-                        AppendQuoted(out, value.name);
-                    out.append('=');
-                    if (value.type == RegistryValueType::String) {
-                        AppendQuoted(out, std::string_view(value.data.data(),
-                                                           std::size_t(value.data.size())));
-                    } else {
-                        out.append("hex:").append(value.data.toHex());
-                    }
-                    out.append('\n');
-                }
+                for (const auto& [folded, value] : key.values)
+                    out.append(FormatValue(value)).append('\n');
             }
             for (const auto& [folded, child] : key.subKeys)
                 write(*child, path + '\\' + child->name, false);

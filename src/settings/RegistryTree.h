@@ -40,6 +40,8 @@ public:
     // Reads what it can; every line it cannot read is described in problems.
     static CRegistryTree Parse(QByteArrayView text, QStringList* problems);
     QByteArray Serialize() const;
+    // One value as a line of the text form, without the line end.
+    static QByteArray FormatValue(const CRegistryValue& value);
 
     const Key* FindKey(RegistryRoot root, std::string_view subKey) const;
     Key* FindKey(RegistryRoot root, std::string_view subKey);
