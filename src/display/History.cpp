@@ -76,7 +76,7 @@ bool CHistory::WriteConversation(const QString& path) {
 void CHistory::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         setFocus(Qt::MouseFocusReason);
-        emit ContextMenuRequested(popupIndex, mapToGlobal(event->position().toPoint()));
+        emit ContextMenuRequested(popupIndex, viewport()->mapToGlobal(event->position().toPoint()));
     }
     CREdit::mousePressEvent(event);
 }

@@ -117,7 +117,8 @@ void CInputREdit::inputMethodEvent(QInputMethodEvent* event) {
 void CInputREdit::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         setFocus(Qt::MouseFocusReason);
-        emit ContextMenuRequested(kInputPopup, mapToGlobal(event->position().toPoint()));
+        emit ContextMenuRequested(kInputPopup,
+                                  viewport()->mapToGlobal(event->position().toPoint()));
     }
     CREdit::mousePressEvent(event);
 }
