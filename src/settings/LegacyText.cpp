@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cstdint>
 
 bool IsUtf8(std::string_view bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -34,7 +35,22 @@ std::string Utf8FromStoredBytes(std::string_view bytes) {
 }
 
 std::string Utf8FromUtf16Le(QByteArrayView units) {
-    QStringDecoder decoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(units);
+    const auto unitAt = [&units](qsizetype i) {
+        return char32_t(std::uint8_t(units[2 * i])) |
+               (char32_t(std::uint8_t(units[2 * i + 1])) << 8);
+    };
+    QString text;
+    const qsizetype count = units.size() / 2;
+    for (qsizetype i = 0; i < count; ++i) {
+        char32_t code = unitAt(i);
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < count && unitAt(i + 1) >= 0xDC00 &&
+            unitAt(i + 1) <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = QChar::ReplacementCharacter;
+        }
+        text.append(QStringView(QChar::fromUcs4(code)));
+    }
     return text.toStdString();
 }
