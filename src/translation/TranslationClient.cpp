@@ -2,18 +2,27 @@
 
 #include "TranslationLog.h"
 
+#include "settings/Registry.h"
+#include "settings/RegistryStore.h"
 #include "translation/TranslationService.h"
 #include "translation/rpc/RpcBinding.h"
 #include "translation/rpc/StringBinding.h"
 
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 CTranslationClient::CTranslationClient(rpc::RpcOptions options) : options(options) {}
 
 CTranslationClient::~CTranslationClient() = default;
 
 uint32_t CTranslationClient::BindTranslationServer(const TranslationServerSetting& setting) {
+    return Bind(setting, options);
+}
+
+uint32_t CTranslationClient::Bind(const TranslationServerSetting& setting,
+                                  const rpc::RpcOptions& bindOptions) {
     std::string host;
     if (!setting.read || !setting.read(host)) {
         host = defaultTranslationHost;
@@ -24,12 +33,58 @@ uint32_t CTranslationClient::BindTranslationServer(const TranslationServerSettin
     parts.protocolSequence = "ncacn_ip_tcp";
     parts.networkAddress = host;
     std::unique_ptr<rpc::RpcBinding> binding;
-    const uint32_t status = rpc::RpcBinding::fromStringBinding(parts.compose(), options, binding);
+    const uint32_t status =
+        rpc::RpcBinding::fromStringBinding(parts.compose(), bindOptions, binding);
     if (status != 0)
         qCWarning(lcTranslation) << "cannot bind to the translation server, status" << status;
     std::lock_guard lock(mutex);
     translationBinding = std::move(binding);
     return status;
+}
+
+uint32_t CTranslationClient::BindTranslationServer() {
+    const CRegistryStore store;
+    return Bind(RegistryTranslationServerSetting(store), RegistryRpcTimeouts(store, options));
+}
+
+namespace {
+
+// A time-out in milliseconds between 100 ms and one hour, else nothing.
+std::optional<std::chrono::milliseconds> readTimeout(const CRegistryStore& store,
+                                                     std::string_view name) {
+    std::string text;
+    if (!ReadStringValue(store, RegistryRoot::CurrentUser, ApplicationKey(), name, text))
+        return std::nullopt;
+    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != text.npos)
+        return std::nullopt;
+    const long value = std::stol(text);
+    if (value < 100 || value > 3'600'000)
+        return std::nullopt;
+    return std::chrono::milliseconds(value);
+}
+
+} // namespace
+
+rpc::RpcOptions RegistryRpcTimeouts(const CRegistryStore& store, rpc::RpcOptions defaults) {
+    if (const auto connect = readTimeout(store, "TranslationConnectTimeout"))
+        defaults.connectTimeout = *connect;
+    if (const auto reply = readTimeout(store, "TranslationReplyTimeout"))
+        defaults.replyTimeout = *reply;
+    return defaults;
+}
+
+TranslationServerSetting RegistryTranslationServerSetting(const CRegistryStore& store) {
+    static constexpr std::string_view valueName = "TranslationServer";
+    return {
+        [store](std::string& host) {
+            return ReadStringValue(store, RegistryRoot::CurrentUser, ApplicationKey(), valueName,
+                                   host);
+        },
+        [store](const std::string& host) {
+            return WriteStringValue(store, RegistryRoot::CurrentUser, ApplicationKey(), valueName,
+                                    host);
+        },
+    };
 }
 
 bool CTranslationClient::isBound() const {

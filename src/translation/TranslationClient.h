@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+class CRegistryStore;
 namespace rpc {
 class RpcBinding;
 }
@@ -22,6 +23,14 @@ struct TranslationServerSetting {
     std::function<bool(std::string& host)> read;
     std::function<bool(const std::string& host)> write;
 };
+
+// The "TranslationServer" string value of the application key in the given registry store.
+TranslationServerSetting RegistryTranslationServerSetting(const CRegistryStore& store);
+
+// The options with the time-outs that the user set under the application key, in milliseconds
+// as decimal strings: "TranslationConnectTimeout" and "TranslationReplyTimeout". They are read
+// only, never written; a missing or unusable value keeps the given default.
+rpc::RpcOptions RegistryRpcTimeouts(const CRegistryStore& store, rpc::RpcOptions defaults);
 
 // The translation client of the application object: the one translation binding of the run and
 // the client block sent with every request. GetTranslation may be called from several threads
@@ -40,6 +49,8 @@ public:
     // "ncacn_ip_tcp:<host>" and makes the binding. The status of composing or converting; on
     // failure the binding stays unset. The host may carry an endpoint: "host[port]".
     uint32_t BindTranslationServer(const TranslationServerSetting& setting);
+    // The same with the host and the time-outs kept in the user's registry store.
+    uint32_t BindTranslationServer();
 
     // The translation of text, or "Translation Error = <status>\n" when the call fails.
     std::string GetTranslation(int32_t direction, const std::string& text) const;
@@ -49,6 +60,7 @@ public:
 
 private:
     std::shared_ptr<rpc::RpcBinding> currentBinding() const;
+    uint32_t Bind(const TranslationServerSetting& setting, const rpc::RpcOptions& bindOptions);
 
     const rpc::RpcOptions options;
     mutable std::mutex mutex; // guards translationBinding

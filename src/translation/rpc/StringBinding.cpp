@@ -91,9 +91,9 @@ uint32_t StringBinding::parse(const std::string& text, StringBinding& out) {
         out.endpoint = first;
         out.options = others;
     } else {
-        if (rest.find(']') != std::string::npos)
+        // splitAt left the whole address, unescaped, in address.
+        if (address.find(']') != std::string::npos && rest.find("\\]") == std::string::npos)
             return status::invalidStringBinding;
-        address = rest;
     }
     out.networkAddress = trimmed(address);
     return status::ok;

@@ -1,0 +1,268 @@
+#pragma once
+
+#include "translation/TranslateStub.h"
+#include "translation/rpc/EndpointTower.h"
+#include "translation/rpc/EptMap.h"
+#include "translation/rpc/Pdu.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport {
+
+// One accepted connection of the scripted server, seen from the server's side.
+class RpcPeer {
+public:
+    explicit RpcPeer(int fd) : fd(fd) {}
+
+    // The raw bytes of the next PDU, or nothing when the client closed or sent garbage.
+    std::optional<std::vector<uint8_t>> readRaw(int timeoutMs = 5000) {
+        std::vector<uint8_t> bytes(rpc::pduHeaderSize);
+        if (!readExact(bytes.data(), bytes.size(), timeoutMs))
+            return std::nullopt;
+        const auto length = rpc::peekFragmentLength(bytes);
+        if (!length)
+            return std::nullopt;
+        bytes.resize(*length);
+        if (!readExact(bytes.data() + rpc::pduHeaderSize, *length - rpc::pduHeaderSize, timeoutMs))
+            return std::nullopt;
+        received.push_back(bytes);
+        return bytes;
+    }
+    std::optional<rpc::Pdu> read(int timeoutMs = 5000) {
+        const auto bytes = readRaw(timeoutMs);
+        if (!bytes)
+            return std::nullopt;
+        return rpc::decodePdu(*bytes);
+    }
+    bool sendRaw(const std::vector<uint8_t>& bytes) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += size_t(n);
+        }
+        return true;
+    }
+    bool send(const rpc::Pdu& pdu) { return sendRaw(rpc::encodePdu(pdu)); }
+
+    // Answers a bind with acceptance of NDR 2.0 (or the given result) and the given
+    // receive size.
+    std::optional<rpc::Pdu> acceptBind(uint16_t maxRecvFrag = 4280,
+                                       rpc::ContextResult result = {0, 0,
+                                                                    rpc::ndrTransferSyntax()}) {
+        auto bind = read();
+        if (!bind || bind->header.type != rpc::PduType::Bind)
+            return std::nullopt;
+        rpc::Pdu ack;
+        ack.header.type = rpc::PduType::BindAck;
+        ack.header.callId = bind->header.callId;
+        rpc::BindAckBody body;
+        body.maxXmitFrag = 4280;
+        body.maxRecvFrag = maxRecvFrag;
+        body.assocGroupId = 0x1234;
+        body.secondaryAddress = "4242";
+        body.results.push_back(result);
+        ack.body = body;
+        send(ack);
+        return bind;
+    }
+
+    // Reads all fragments of one request; their stub data joined, the first header in pdu.
+    std::optional<std::vector<uint8_t>> readRequest(rpc::Pdu* first = nullptr,
+                                                    int* fragments = nullptr) {
+        std::vector<uint8_t> stub;
+        int count = 0;
+        for (;;) {
+            auto pdu = read();
+            if (!pdu || pdu->header.type != rpc::PduType::Request)
+                return std::nullopt;
+            if (count == 0 && first)
+                *first = *pdu;
+            ++count;
+            const auto& body = std::get<rpc::RequestBody>(pdu->body);
+            stub.insert(stub.end(), body.stub.begin(), body.stub.end());
+            if (pdu->header.flags & rpc::PfcLastFrag)
+                break;
+        }
+        if (fragments)
+            *fragments = count;
+        return stub;
+    }
+
+    static rpc::Pdu response(uint32_t callId, std::vector<uint8_t> stub,
+                             uint8_t flags = rpc::PfcFirstFrag | rpc::PfcLastFrag,
+                             rpc::DataRepresentation drep = {}) {
+        rpc::Pdu pdu;
+        pdu.header.type = rpc::PduType::Response;
+        pdu.header.flags = flags;
+        pdu.header.callId = callId;
+        pdu.header.drep = drep;
+        rpc::ResponseBody body;
+        body.allocHint = uint32_t(stub.size());
+        body.stub = std::move(stub);
+        pdu.body = std::move(body);
+        return pdu;
+    }
+    static rpc::Pdu fault(uint32_t callId, uint32_t status) {
+        rpc::Pdu pdu;
+        pdu.header.type = rpc::PduType::Fault;
+        pdu.header.callId = callId;
+        rpc::FaultBody body;
+        body.status = status;
+        pdu.body = body;
+        return pdu;
+    }
+
+    void close() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    ~RpcPeer() { close(); }
+
+    std::vector<std::vector<uint8_t>> received; // every PDU read, as it arrived
+
+private:
+    bool readExact(uint8_t* data, size_t size, int timeoutMs) {
+        size_t got = 0;
+        while (got < size) {
+            pollfd entry{fd, POLLIN, 0};
+            if (::poll(&entry, 1, timeoutMs) <= 0)
+                return false;
+            const ssize_t n = ::recv(fd, data + got, size - got, 0);
+            if (n <= 0)
+                return false;
+            got += size_t(n);
+        }
+        return true;
+    }
+    int fd;
+};
+
+// A DCE/RPC server on 127.0.0.1 driven by a script: every accepted connection runs the handler
+// on a thread of its own. Stops and joins everything when destroyed.
+class ScriptedRpcServer {
+public:
+    using Handler = std::function<void(RpcPeer&)>;
+
+    explicit ScriptedRpcServer(Handler handler) : handler(std::move(handler)) {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener, 16);
+        socklen_t size = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+        portNumber = ntohs(address.sin_port);
+        acceptor = std::thread([this] { acceptLoop(); });
+    }
+    ~ScriptedRpcServer() {
+        stopping = true;
+        acceptor.join();
+        std::lock_guard lock(mutex);
+        for (auto& worker : workers)
+            worker.join();
+        ::close(listener);
+    }
+
+    uint16_t port() const { return portNumber; }
+    int connections() const { return accepted.load(); }
+
+private:
+    void acceptLoop() {
+        while (!stopping) {
+            pollfd entry{listener, POLLIN, 0};
+            if (::poll(&entry, 1, 20) <= 0)
+                continue;
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ++accepted;
+            std::lock_guard lock(mutex);
+            workers.emplace_back([this, fd] {
+                RpcPeer peer(fd);
+                handler(peer);
+            });
+        }
+    }
+
+    Handler handler;
+    int listener = -1;
+    uint16_t portNumber = 0;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> accepted{0};
+    std::thread acceptor;
+    std::mutex mutex;
+    std::vector<std::thread> workers;
+};
+
+// A translation server script: binds, then answers every Translate request with what reply()
+// makes of it, until the client closes.
+inline ScriptedRpcServer::Handler
+translatingScript(std::function<TranslateReply(const TranslateRequest&)> reply) {
+    return [reply](RpcPeer& peer) {
+        if (!peer.acceptBind())
+            return;
+        for (;;) {
+            rpc::Pdu first;
+            const auto stub = peer.readRequest(&first);
+            if (!stub)
+                return;
+            const auto request = decodeTranslateRequest(*stub, first.header.drep);
+            if (!request) {
+                peer.send(RpcPeer::fault(first.header.callId, rpc::nca::protocolError));
+                continue;
+            }
+            peer.send(
+                RpcPeer::response(first.header.callId, encodeTranslateResponse(reply(*request))));
+        }
+    };
+}
+
+// An endpoint mapper script that answers ept_map with the given port (0: not registered).
+inline ScriptedRpcServer::Handler endpointMapperScript(uint16_t port,
+                                                       std::atomic<int>* queries = nullptr) {
+    return [port, queries](RpcPeer& peer) {
+        if (!peer.acceptBind())
+            return;
+        for (;;) {
+            rpc::Pdu first;
+            const auto stub = peer.readRequest(&first);
+            if (!stub)
+                return;
+            if (queries)
+                ++*queries;
+            const auto request = rpc::decodeEptMapRequest(*stub, first.header.drep);
+            rpc::EptMapResponse response;
+            const auto asked =
+                request && request->tower ? rpc::decodeTcpTower(*request->tower) : std::nullopt;
+            if (port != 0 && asked) {
+                rpc::TcpTower tower = *asked;
+                tower.port = port;
+                tower.ipv4 = {127, 0, 0, 1};
+                response.towers.push_back(rpc::encodeTcpTower(tower));
+            } else {
+                response.status = rpc::nca::eptNotRegistered;
+            }
+            peer.send(RpcPeer::response(
+                first.header.callId,
+                rpc::encodeEptMapResponse(response, request ? request->maxTowers : 1)));
+        }
+    };
+}
+
+} // namespace testsupport
