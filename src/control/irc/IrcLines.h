@@ -92,11 +92,4 @@ QByteArray accessListLine(const QString& target);
 QByteArray killLine(const QString& nickname, const QString& reason);
 QByteArray createLine(const QString& room, const QString& modes = {}, const QStringList& args = {});
 
-// Escapes a value for IRCX PROP texts (ONJOIN/ONPART): "\\" "\n" "\r" as two-character
-// escapes, so a multi-line value stays one parameter.
-QString EscapeIrcxText(const QString& text);
-// IRCX LISTX mask escaping: "\b" space, "\c" comma, "\\", "\*", "\?" are NOT applied here to '*'
-// and '?' (they are wildcards); space, comma and backslash are escaped.
-QString EscapeIrcxMask(const QString& mask);
-
 } // namespace IrcLines

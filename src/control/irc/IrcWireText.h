@@ -7,9 +7,10 @@
 
 // A middle parameter: non-empty, no space, CR, LF or NUL, and not starting with ':'.
 bool IsValidWireParam(QStringView param);
-// Free text for a trailing parameter: CR, LF and NUL removed.
+// Free text for a trailing parameter: each line break (CR LF, CR or LF) becomes one space, NUL
+// is removed. Multi-line text should be split with SplitMessageText before; this is the guard.
 QString StripLineBreaks(QStringView text);
-// Text inside a CTCP frame: CR, LF, NUL and \x01 removed.
+// Text inside a CTCP frame: as StripLineBreaks, and \x01 (the frame delimiter) removed.
 QString StripCtcpText(QStringView text);
 
 // Nickname: a valid wire parameter without ',', '*', '?', '!', '@', and not starting with '$',
@@ -21,3 +22,12 @@ bool IsValidRoomName(QStringView room, QStringView chanTypes = u"#&", bool ircx 
                      int maxLength = 0);
 // Room key: non-empty, no space, ',', CR, LF or NUL, not starting with ':'.
 bool IsValidRoomKey(QStringView key);
+
+// IRCX character quoting (draft Table 1): "\b" blank, "\c" comma, "\\", "\r", "\n", "\t".
+// EscapeIrcxName quotes all of them (room and nick names, LISTX masks; '*' and '?' stay
+// wildcards); EscapeIrcxText quotes only backslash and the control characters, for trailing
+// values such as ONJOIN/ONPART and DATA payloads. UnescapeIrcx reverses either; an unknown
+// escape keeps its character.
+QString EscapeIrcxName(QStringView name);
+QString EscapeIrcxText(QStringView text);
+QString UnescapeIrcx(QStringView text);

@@ -57,7 +57,7 @@ private:
 
     const IrcClock& clock;
     Config cfg;
-    mutable double tokens;
+    mutable int tokens;
     mutable qint64 lastRefillMs;
     std::deque<QByteArray> queued;
     std::deque<QByteArray> immediate;

@@ -1,6 +1,7 @@
 #include "control/irc/IrcParser.h"
 
 #include "IrcTestPrinters.h"
+#include "ParserVectors.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,41 +10,7 @@
 
 namespace {
 
-using TagList = std::vector<std::pair<const char*, const char*>>;
-using TextList = std::vector<const char*>;
-
-struct SplitVector {
-    const char* input;
-    TagList tags;
-    const char* source;
-    bool hasSource;
-    const char* verb;
-    TextList params;
-};
-
-struct JoinVector {
-    const char* desc;
-    TagList tags;
-    const char* source;
-    const char* verb;
-    TextList params;
-    TextList matches;
-};
-
-struct UserhostVector {
-    const char* source;
-    const char* nick;
-    const char* user;
-    const char* host;
-};
-
-struct MaskVector {
-    const char* mask;
-    TextList matches;
-    TextList fails;
-};
-
-#include "ParserVectors.inc"
+using namespace parservectors;
 
 QMap<QString, QString> toTags(const TagList& tags) {
     QMap<QString, QString> out;
@@ -112,6 +79,10 @@ struct LineRow {
     QByteArray input;
     std::optional<IrcMessage> expected;
 };
+
+void PrintTo(const LineRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 IrcMessage msg(const char* prefix, const char* command, QStringList params) {
     return IrcMessage{{}, QString::fromUtf8(prefix), QString::fromUtf8(command), params};
