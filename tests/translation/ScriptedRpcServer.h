@@ -4,6 +4,7 @@
 #include "translation/rpc/EndpointTower.h"
 #include "translation/rpc/EptMap.h"
 #include "translation/rpc/Pdu.h"
+#include "translation/rpc/RpcStatus.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -136,7 +137,7 @@ public:
 private:
     bool readExact(uint8_t* data, size_t size, int timeoutMs) {
         size_t got = 0;
-        while (got < size) {
+        while (got < size && fd >= 0) {
             pollfd entry{fd, POLLIN, 0};
             if (::poll(&entry, 1, timeoutMs) <= 0)
                 return false;
@@ -145,7 +146,7 @@ private:
                 return false;
             got += size_t(n);
         }
-        return true;
+        return got == size;
     }
     int fd;
 };
