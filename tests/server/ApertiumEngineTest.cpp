@@ -1,0 +1,146 @@
+#include "server/ApertiumEngine.h"
+
+#include "server/ApertiumFormat.h"
+#include "server/Directions.h"
+#include "server/ServerStatus.h"
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool apertiumInstalled() {
+    return std::ifstream("/usr/share/apertium/modes/eng-spa.mode").good();
+}
+
+struct FormatRow {
+    const char* name;
+    std::string text;
+    std::string stream;
+};
+
+class ApertiumFormatTest : public testing::TestWithParam<FormatRow> {};
+
+TEST_P(ApertiumFormatTest, DeformatsAndComesBack) {
+    const FormatRow& row = GetParam();
+    EXPECT_EQ(apertiumformat::deformat(row.text), row.stream);
+    EXPECT_EQ(apertiumformat::reformat(row.stream), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ApertiumFormatTest,
+                         testing::Values(FormatRow{"empty", "", "[]"},
+                                         FormatRow{"plain", "Hello, you.", "Hello, you.[]"},
+                                         FormatRow{"reserved", "a^b$c", "a[\\^]b[\\$]c[]"},
+                                         FormatRow{"run", "<@/>", "[\\<\\@\\/\\>][]"},
+                                         FormatRow{"brackets", "[x] \\", "[\\[]x[\\]] [\\\\][]"},
+                                         FormatRow{"control", "a\nb\x01", "a[\n]b[\x01][]"},
+                                         FormatRow{"utf8", "caf\xc3\xa9 ~", "caf\xc3\xa9 [\\~][]"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ApertiumEngine, NullFlushCommandMarksEveryStage) {
+    EXPECT_EQ(ApertiumEngine::nullFlushCommand("lt-proc 'a|b.bin' | apertium-tagger -g $2 x\n"),
+              "stdbuf -o0 lt-proc -z 'a|b.bin' | apertium-tagger -z -g $2 x");
+    EXPECT_EQ(ApertiumEngine::nullFlushCommand("\n\n"), "");
+    EXPECT_EQ(ApertiumEngine::nullFlushCommand("a | | b"), "");
+}
+
+// A modes folder of stand-in pipelines built from ordinary tools: sed answers each chunk,
+// sort never answers, false dies at once.
+class FakeModes : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        write("en-es", "sed -u s/Hello/Hola/g");
+        write("es-en", "sort");
+        write("en-fr", "false");
+        write("es-fr", "sed -u s/Hola/Salut/g");
+        options.modesDirectory = dir.path().toStdString();
+        options.timeout = std::chrono::milliseconds(500);
+    }
+    void write(const std::string& mode, const std::string& pipeline) {
+        std::ofstream(dir.filePath(QString::fromStdString(mode + ".mode")).toStdString())
+            << pipeline << "\n";
+    }
+    QTemporaryDir dir;
+    ApertiumOptions options;
+};
+
+TEST_F(FakeModes, RoutesDirectlyOrThroughThePivot) {
+    ApertiumEngine engine(options);
+    EXPECT_EQ(engine.modes(directions::parse("en-es").value()), std::vector<std::string>{"en-es"});
+    // en-fr exists directly, so no pivot is used even though it is broken.
+    EXPECT_EQ(engine.modes(directions::parse("en-fr").value()), std::vector<std::string>{"en-fr"});
+    EXPECT_FALSE(engine.serves(directions::parse("en-de").value()));
+    EXPECT_FALSE(engine.serves(directions::parse("fr-en").value()));
+    EXPECT_EQ(engine.translate(directions::parse("en-de").value(), "x").status,
+              serverstatus::notServed);
+}
+
+TEST_F(FakeModes, KeepsOnePipelineAcrossCalls) {
+    ApertiumEngine engine(options);
+    const int32_t enEs = directions::parse("en-es").value();
+    for (int i = 0; i < 5; ++i) {
+        const EngineResult result = engine.translate(enEs, "Hello <b> Hello");
+        ASSERT_EQ(result.status, 0u) << result.error;
+        EXPECT_EQ(result.text, "Hola <b> Hola");
+    }
+    EXPECT_EQ(engine.pipelineStarts(enEs), 1);
+}
+
+TEST_F(FakeModes, SilentOrDeadPipelineFailsAndIsRestarted) {
+    ApertiumEngine engine(options);
+    const int32_t esEn = directions::parse("es-en").value();
+    EXPECT_EQ(engine.translate(esEn, "hola").status, serverstatus::engineTimeout);
+    EXPECT_EQ(engine.translate(esEn, "hola").status, serverstatus::engineTimeout);
+    EXPECT_EQ(engine.pipelineStarts(esEn), 2);
+    const int32_t enFr = directions::parse("en-fr").value();
+    EXPECT_EQ(engine.translate(enFr, "hi").status, serverstatus::engineFailed);
+}
+
+class RealApertium : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!apertiumInstalled())
+            GTEST_SKIP() << "Apertium language data not installed";
+    }
+};
+
+TEST_F(RealApertium, ServesEverythingButGerman) {
+    ApertiumEngine engine;
+    for (int32_t direction = 0; direction < directions::count; ++direction) {
+        const bool german =
+            directions::source(direction) == "de" || directions::target(direction) == "de";
+        EXPECT_EQ(engine.serves(direction), !german) << directions::name(direction);
+    }
+    EXPECT_EQ(engine.modes(directions::parse("en-fr").value()),
+              (std::vector<std::string>{"eng-spa", "es-fr"}));
+}
+
+TEST_F(RealApertium, TranslatesEnglishToSpanishAndFrench) {
+    ApertiumEngine engine;
+    EXPECT_EQ(engine.translate(0, "Hello, my friend.").text, "Hola, mi amigo.");
+    EXPECT_EQ(engine.translate(2, "The cat is black.").text, "Le chat est noir.");
+    EXPECT_EQ(engine.translate(1, "la casa es roja").text, "The house is red");
+}
+
+// Every printable ASCII character once, in every direction: no stage may choke, stall or fall
+// out of step, so the pipeline is started once and answers the next call properly.
+TEST_F(RealApertium, SurvivesEveryPrintableCharacter) {
+    ApertiumEngine engine;
+    std::string all;
+    for (char c = 0x20; c < 0x7F; ++c)
+        all += c;
+    for (int32_t direction = 0; direction < directions::count; ++direction) {
+        if (!engine.serves(direction))
+            continue;
+        const EngineResult odd = engine.translate(direction, "x " + all + " y\tz\n");
+        EXPECT_EQ(odd.status, 0u) << directions::name(direction) << ": " << odd.error;
+        const EngineResult next = engine.translate(direction, "ok");
+        EXPECT_EQ(next.status, 0u) << directions::name(direction);
+        EXPECT_EQ(engine.pipelineStarts(direction), 1) << directions::name(direction);
+    }
+}
+
+} // namespace
