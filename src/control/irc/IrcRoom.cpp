@@ -4,6 +4,8 @@ void CIrcRoom::ClearMembership() {
     phase = Phase::Idle;
     members.clear();
     namesInProgress = false;
+    firstNamesDone = false;
+    pendingNames.clear();
     propWaiting = false;
     havePropertiesReported = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -13,7 +14,9 @@ class CIrcSession;
 struct IrcMember {
     QString nickname;
     QString identity; // user@host when known
-    std::int32_t modes = 0;
+    QString symbols;  // status symbols held, e.g. "@+"
+    bool away = false;
+    bool sysop = false;
 };
 
 // The engine's side of a room object: what the control knows about one room. Owned jointly by
@@ -30,6 +33,9 @@ public:
     // Members keyed by the casefolded nickname.
     QHash<QString, IrcMember> members;
     bool namesInProgress = false;
+    bool firstNamesDone = false;
+    // NAMES entries held back until the listing ends, so the user's own row comes first.
+    QList<IrcMember> pendingNames;
 
     // Property cache.
     QString topic;

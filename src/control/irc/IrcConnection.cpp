@@ -1,0 +1,197 @@
+#include "control/irc/IrcConnection.h"
+
+#include "control/CertificateTrust.h"
+#include "control/ControlErrors.h"
+
+#include <QCryptographicHash>
+#include <QSslSocket>
+
+IrcConnection::IrcConnection(Callbacks callbacks, TrustCheck trust, int connectTimeoutMs,
+                             int maxLineBytes)
+    : callbacks(std::move(callbacks)), trust(std::move(trust)), maxLineBytes(maxLineBytes) {
+    connectTimer.setSingleShot(true);
+    connectTimer.setInterval(connectTimeoutMs);
+    connect(&connectTimer, &QTimer::timeout, this, [this] {
+        fail(ControlError::ConnectTimeout,
+             QStringLiteral("The server %1 did not answer in time.").arg(address.host));
+    });
+}
+
+IrcConnection::~IrcConnection() {
+    if (socket) {
+        socket->disconnect(this);
+        socket->abort();
+        delete socket;
+    }
+}
+
+void IrcConnection::open(const IrcServerAddress& target) {
+    address = target;
+    socket = new QSslSocket(this);
+    connect(socket, &QSslSocket::readyRead, this, &IrcConnection::onReadyRead);
+    connect(socket, &QSslSocket::errorOccurred, this, &IrcConnection::onError);
+    connect(socket, &QSslSocket::sslErrors, this, &IrcConnection::onSslErrors);
+    connect(socket, &QSslSocket::disconnected, this, [this] {
+        if (finished)
+            return;
+        finished = true;
+        connectTimer.stop();
+        if (callbacks.closed)
+            callbacks.closed();
+    });
+    connectTimer.start();
+    if (address.tls) {
+        connect(socket, &QSslSocket::encrypted, this, [this] {
+            connectTimer.stop();
+            callbacks.ready();
+        });
+        socket->setPeerVerifyName(address.host);
+        socket->connectToHostEncrypted(address.host, address.port);
+    } else {
+        connect(socket, &QSslSocket::connected, this, [this] {
+            connectTimer.stop();
+            callbacks.ready();
+        });
+        socket->connectToHost(address.host, address.port);
+    }
+}
+
+void IrcConnection::writeLine(const QByteArray& line) {
+    if (!socket || finished)
+        return;
+    QByteArray out;
+    out.reserve(line.size() + 2);
+    out.append(line).append("\r\n");
+    socket->write(out);
+}
+
+bool IrcConnection::takeLine(QByteArray& line) {
+    while (true) {
+        const qsizetype end = buffer.indexOf('\n', std::max(scanPos, readPos));
+        if (end < 0) {
+            scanPos = buffer.size();
+            if (readPos > 0 && readPos == buffer.size()) {
+                buffer.clear();
+                readPos = scanPos = 0;
+            }
+            return false;
+        }
+        line = buffer.mid(readPos, end - readPos);
+        readPos = scanPos = end + 1;
+        if (readPos > 65536) {
+            buffer.remove(0, readPos);
+            scanPos -= readPos;
+            readPos = 0;
+        }
+        return true;
+    }
+}
+
+void IrcConnection::onReadyRead() {
+    const QByteArray data = socket->readAll();
+    received += data.size();
+    buffer.append(data);
+    // A line that never ends would grow the buffer without bound.
+    const qsizetype lastBreak = buffer.lastIndexOf('\n');
+    const qsizetype openTail = buffer.size() - (lastBreak < readPos ? readPos : lastBreak + 1);
+    if (openTail > maxLineBytes) {
+        fail(ControlError::LineTooLong,
+             QStringLiteral("The server sent a line longer than %1 bytes.").arg(maxLineBytes));
+        return;
+    }
+    if (callbacks.dataArrived)
+        callbacks.dataArrived();
+}
+
+void IrcConnection::onSslErrors(const QList<QSslError>& errors) {
+    const QByteArray fingerprint = socket->peerCertificate().digest(QCryptographicHash::Sha256);
+    if (trust && !fingerprint.isEmpty() && trust(address.host, fingerprint)) {
+        socket->ignoreSslErrors(errors);
+        return;
+    }
+    QStringList reasons;
+    for (const QSslError& error : errors)
+        reasons << error.errorString();
+    tlsProblem = reasons.join(QStringLiteral("; "));
+    if (!fingerprint.isEmpty())
+        tlsProblem += QStringLiteral(" (certificate SHA-256 %1)")
+                          .arg(CCertificateTrust::FingerprintText(fingerprint));
+}
+
+void IrcConnection::onError() {
+    if (finished)
+        return;
+    const auto error = socket->error();
+    if (error == QAbstractSocket::RemoteHostClosedError &&
+        socket->state() != QAbstractSocket::UnconnectedState)
+        return; // disconnected() follows and reports the close
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        fail(ControlError::HostNotFound,
+             QStringLiteral("The server name %1 could not be found.").arg(address.host));
+        break;
+    case QAbstractSocket::ConnectionRefusedError:
+        fail(ControlError::ConnectionRefused,
+             QStringLiteral("The server %1 refused the connection on port %2.")
+                 .arg(address.host)
+                 .arg(address.port));
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        finished = true;
+        connectTimer.stop();
+        if (callbacks.closed)
+            callbacks.closed();
+        break;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        fail(ControlError::TlsFailure,
+             QStringLiteral("The secure connection to %1 failed: %2")
+                 .arg(address.host, tlsProblem.isEmpty() ? socket->errorString() : tlsProblem));
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        fail(ControlError::ConnectTimeout,
+             QStringLiteral("The server %1 did not answer in time.").arg(address.host));
+        break;
+    default:
+        fail(ControlError::SocketError, QStringLiteral("The connection to %1 failed: %2")
+                                            .arg(address.host, socket->errorString()));
+        break;
+    }
+}
+
+void IrcConnection::fail(int code, const QString& text) {
+    if (finished)
+        return;
+    finished = true;
+    connectTimer.stop();
+    if (socket) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+    if (callbacks.failed)
+        callbacks.failed(code, text);
+}
+
+void IrcConnection::close() {
+    if (!socket || finished)
+        return;
+    finished = true;
+    connectTimer.stop();
+    socket->disconnect(this);
+    socket->disconnectFromHost();
+}
+
+void IrcConnection::abort() {
+    finished = true;
+    connectTimer.stop();
+    if (socket) {
+        socket->disconnect(this);
+        socket->flush(); // a last QUIT goes out if the socket can take it at once
+        socket->abort();
+    }
+}
+
+bool IrcConnection::isOpen() const {
+    return socket && !finished && socket->state() == QAbstractSocket::ConnectedState;
+}

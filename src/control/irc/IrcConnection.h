@@ -1,0 +1,61 @@
+#pragma once
+
+#include "control/irc/IrcServerAddress.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSslError>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QSslSocket;
+
+// The byte stream to one server: TCP or TLS with certificate verification, line framing with a
+// cap on a line that never ends, and the socket's failures as readable texts. What to do with
+// the lines is the session's business.
+class IrcConnection : public QObject {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void()> ready;       // connected, and the TLS handshake done when TLS
+        std::function<void()> dataArrived; // new bytes; take lines with takeLine()
+        std::function<void(int code, const QString& text)> failed;
+        std::function<void()> closed; // the server closed the connection
+    };
+    using TrustCheck = std::function<bool(const QString& host, const QByteArray& sha256)>;
+
+    IrcConnection(Callbacks callbacks, TrustCheck trust, int connectTimeoutMs, int maxLineBytes);
+    ~IrcConnection() override;
+
+    void open(const IrcServerAddress& address);
+    // Writes one built line and its CR LF.
+    void writeLine(const QByteArray& line);
+    // The next complete line (without its LF); false when none is buffered.
+    bool takeLine(QByteArray& line);
+    // Closes after writing what is pending; abort() drops everything at once.
+    void close();
+    void abort();
+    bool isOpen() const;
+    qint64 bytesReceived() const { return received; }
+
+private:
+    void onReadyRead();
+    void onSslErrors(const QList<QSslError>& errors);
+    void onError();
+    void fail(int code, const QString& text);
+
+    Callbacks callbacks;
+    TrustCheck trust;
+    int maxLineBytes;
+    QSslSocket* socket = nullptr;
+    QTimer connectTimer;
+    IrcServerAddress address;
+    QByteArray buffer;
+    qsizetype readPos = 0;
+    qsizetype scanPos = 0;
+    qint64 received = 0;
+    QString tlsProblem;
+    bool finished = false;
+};

@@ -1,0 +1,115 @@
+#include "control/irc/IrcModes.h"
+
+#include "control/ChatModes.h"
+
+namespace IrcModes {
+
+QList<IrcModeChange> ParseChanges(const QStringList& words, const IrcIsupport& isupport) {
+    QList<IrcModeChange> changes;
+    if (words.isEmpty())
+        return changes;
+    const QString& modes = words.first();
+    qsizetype next = 1;
+    bool adding = true;
+    for (QChar letter : modes) {
+        if (letter == QLatin1Char('+') || letter == QLatin1Char('-')) {
+            adding = letter == QLatin1Char('+');
+            continue;
+        }
+        const auto kind = isupport.modeKind(letter);
+        const bool takesArgument = kind == IrcIsupport::ModeKind::Prefix ||
+                                   kind == IrcIsupport::ModeKind::List ||
+                                   kind == IrcIsupport::ModeKind::AlwaysArg ||
+                                   (kind == IrcIsupport::ModeKind::SetArg && adding);
+        IrcModeChange change{adding, letter, {}};
+        if (takesArgument) {
+            if (next >= words.size())
+                break;
+            change.argument = words.at(next++);
+        }
+        changes.append(change);
+    }
+    return changes;
+}
+
+std::int32_t MemberBits(QStringView symbols, bool sysop, bool away, bool ignored) {
+    const bool owner = symbols.contains(u'~') || symbols.contains(u'.');
+    const bool host = owner || symbols.contains(u'&') || symbols.contains(u'@');
+    // Half-ops may talk in moderated rooms but are not full hosts.
+    const bool voice = symbols.contains(u'+') || symbols.contains(u'%');
+    std::int32_t bits = 0;
+    if (owner)
+        bits |= MemberMode::Owner;
+    bits |= host ? MemberMode::Host : MemberMode::Participant;
+    bits |= voice ? MemberMode::Voice : MemberMode::NoVoice;
+    if (sysop)
+        bits |= MemberMode::Sysop;
+    if (away)
+        bits |= MemberMode::Away;
+    if (ignored)
+        bits |= MemberMode::Ignored;
+    return bits;
+}
+
+std::int32_t RoomBit(QChar letter, bool ircx, const IrcIsupport& isupport) {
+    switch (letter.unicode()) {
+    case 'p':
+        return RoomMode::Private;
+    case 'h':
+        return ircx && !isupport.prefixModes.contains(letter) ? RoomMode::Hidden : 0;
+    case 's':
+        return RoomMode::Secret;
+    case 'm':
+        return RoomMode::Moderated;
+    case 't':
+        return RoomMode::TopicByHostOnly;
+    case 'i':
+        return RoomMode::InviteOnly;
+    default:
+        return 0;
+    }
+}
+
+QString RoomModeDiff(std::int32_t oldBits, std::int32_t newBits, bool ircx,
+                     const IrcIsupport& isupport) {
+    QString plus;
+    QString minus;
+    for (QChar letter : QStringLiteral("pshmti")) {
+        const std::int32_t bit = RoomBit(letter, ircx, isupport);
+        if (bit == 0 || ((oldBits ^ newBits) & bit) == 0)
+            continue;
+        // Only letters this server knows as plain room modes.
+        if (!ircx && isupport.modeKind(letter) != IrcIsupport::ModeKind::NoArg)
+            continue;
+        if (!ircx && !isupport.chanModesD.contains(letter))
+            continue;
+        (newBits & bit ? plus : minus).append(letter);
+    }
+    QString result;
+    if (!minus.isEmpty())
+        result += QLatin1Char('-') + minus;
+    if (!plus.isEmpty())
+        result += QLatin1Char('+') + plus;
+    return result;
+}
+
+NamesEntry SplitNamesEntry(QStringView entry, const IrcIsupport& isupport, bool ircx) {
+    NamesEntry result;
+    qsizetype i = 0;
+    while (i < entry.size() && (isupport.prefixChars.contains(entry.at(i)) ||
+                                (ircx && entry.at(i) == QLatin1Char('.')))) {
+        result.symbols.append(entry.at(i));
+        ++i;
+    }
+    const QStringView rest = entry.mid(i);
+    const qsizetype bang = rest.indexOf(u'!');
+    if (bang < 0) {
+        result.nickname = rest.toString();
+    } else {
+        result.nickname = rest.left(bang).toString();
+        result.identity = rest.mid(bang + 1).toString();
+    }
+    return result;
+}
+
+} // namespace IrcModes

@@ -1,0 +1,179 @@
+#include "control/ChatModes.h"
+#include "control/irc/IrcLines.h"
+#include "control/irc/IrcMessageTypes.h"
+#include "control/irc/IrcModes.h"
+#include "control/irc/IrcNumerics.h"
+#include "control/irc/IrcSessionImpl.h"
+
+#include <QDateTime>
+
+namespace {
+
+constexpr qint64 ctcpAnswerSpacingMs = 2000;
+constexpr qsizetype ctcpMaxWaiting = 5;
+
+} // namespace
+
+bool CIrcSession::Impl::isServerSource(const IrcMessage& m) const {
+    return m.prefix.isEmpty() || (!m.prefix.contains(QLatin1Char('!')) &&
+                                  (m.prefix.contains(QLatin1Char('.')) || m.prefix == serverName));
+}
+
+void CIrcSession::Impl::deliverMessage(const QString& target, const QString& sender,
+                                       std::int32_t type, const QString& text,
+                                       const IrcMessage& m) {
+    QString room = target;
+    // "@#room" (STATUSMSG) reaches only part of the room but is still a room message.
+    while (!room.isEmpty() && isupport.statusMsg.contains(room.at(0)) && isChannel(room.mid(1)))
+        room.remove(0, 1);
+    if (isChannel(room)) {
+        const RoomPtr r = trackedRoom(room);
+        if (!r || r->phase != CIrcRoom::Phase::Inside)
+            return;
+        post([o = CRoomObject(r), s = sender.toStdString(), type,
+              t = text.toStdString()](CMsChatPr& c) {
+            emit c.RoomMessageReceived(o, s, type, CVariant::String(t), {}, {});
+        });
+        return;
+    }
+    // A private message meant for a room's context shows there as a whisper.
+    const QString context = m.tags.value(QString::fromLatin1(IrcLines::channelContextTag));
+    if (!context.isEmpty()) {
+        const RoomPtr r = trackedRoom(context);
+        if (r && r->phase == CIrcRoom::Phase::Inside && r->members.contains(fold(sender))) {
+            post([o = CRoomObject(r), s = sender.toStdString(), t = text.toStdString(),
+                  type = type | MessageType::Whisper](CMsChatPr& c) {
+                emit c.RoomMessageReceived(o, s, type, CVariant::String(t), {}, {});
+            });
+            return;
+        }
+    }
+    post([s = sender.toStdString(), type, t = text.toStdString()](CMsChatPr& c) {
+        emit c.PrivateMessageReceived(s, type, CVariant::String(t), {});
+    });
+}
+
+void CIrcSession::Impl::onMessage(const IrcMessage& m) {
+    if (m.params.size() < 2)
+        return;
+    const bool notice = m.command == QLatin1String("NOTICE");
+    const QString target = m.param(0);
+    const QString text = m.param(1);
+    const QString sender = m.nick();
+    if (isChannel(sender)) {
+        // A room speaking (IRCX ONJOIN/ONPART): an inform line per "\n".
+        const RoomPtr room = trackedRoom(sender) ? trackedRoom(sender) : trackedRoom(target);
+        if (!room || room->phase != CIrcRoom::Phase::Inside)
+            return;
+        for (const QString& line : text.split(QStringLiteral("\\n"), Qt::SkipEmptyParts)) {
+            post([o = CRoomObject(room), s = sender.toStdString(),
+                  t = line.toStdString()](CMsChatPr& c) {
+                emit c.RoomMessageReceived(o, s, MessageType::Inform, CVariant::String(t), {}, {});
+            });
+        }
+        return;
+    }
+    if (isServerSource(m)) {
+        if (isChannel(target)) {
+            deliverMessage(target, sender, MessageType::Inform, text, m);
+            return;
+        }
+        serverText(notice ? ServerTextKind::Notice : ServerTextKind::Message, text);
+        return;
+    }
+    if (ignored.contains(fold(sender)))
+        return;
+    const auto incoming = IrcMessageTypes::Classify(notice, text);
+    if (incoming.kind == IrcMessageTypes::Incoming::Kind::CtcpQuery) {
+        answerCtcp(sender, incoming.ctcpVerb, incoming.ctcpArgument);
+        return;
+    }
+    if (incoming.kind == IrcMessageTypes::Incoming::Kind::Ignore)
+        return;
+    deliverMessage(target, sender, incoming.type, incoming.text, m);
+}
+
+void CIrcSession::Impl::onWhisper(const IrcMessage& m) {
+    // ":src WHISPER #room nick[,nick] :text"
+    const RoomPtr room = trackedRoom(m.param(0));
+    if (!room || room->phase != CIrcRoom::Phase::Inside || ignored.contains(fold(m.nick())))
+        return;
+    const auto incoming = IrcMessageTypes::Classify(false, m.param(2));
+    if (incoming.kind != IrcMessageTypes::Incoming::Kind::Message)
+        return;
+    post([o = CRoomObject(room), s = m.nick().toStdString(),
+          type = incoming.type | MessageType::Whisper,
+          t = incoming.text.toStdString()](CMsChatPr& c) {
+        emit c.RoomMessageReceived(o, s, type, CVariant::String(t), {}, {});
+    });
+}
+
+void CIrcSession::Impl::onData(const IrcMessage& m) {
+    // "DATA <target> <tag> :payload", or "DATA #room <me> <tag> :payload".
+    const bool roomForm = m.params.size() >= 4;
+    const QString target = m.param(0);
+    const QString tag = roomForm ? m.param(2) : m.param(1);
+    const QString payload = roomForm ? m.param(3) : m.param(2);
+    // Only data of our own tag means anything to us.
+    if (!tag.startsWith(QLatin1String("PARLEVOX."), Qt::CaseInsensitive) ||
+        ignored.contains(fold(m.nick())))
+        return;
+    deliverMessage(target, m.nick(), MessageType::Data, payload, m);
+}
+
+void CIrcSession::Impl::onTagmsg(const IrcMessage& m) {
+    const QString key = QString::fromLatin1(IrcLines::vendorDataTag);
+    if (!m.tags.contains(key) || ignored.contains(fold(m.nick())))
+        return;
+    deliverMessage(m.param(0), m.nick(), MessageType::Data, m.tags.value(key), m);
+}
+
+void CIrcSession::Impl::onInvite(const IrcMessage& m) {
+    if (!isMe(m.param(0)) || ignored.contains(fold(m.nick())))
+        return; // invite-notify tells about other people's invitations too
+    CItemBag inviter = CItemBag::Make("User");
+    inviter.SetItem("Nickname", CVariant::String(m.nick().toStdString()));
+    post([room = m.param(1).toStdString(), inviter](CMsChatPr& c) {
+        emit c.InvitationReceived(room, inviter);
+    });
+}
+
+void CIrcSession::Impl::answerCtcp(const QString& nick, const QString& verb,
+                                   const QString& argument) {
+    // Bounded answers, so the client cannot be used to amplify a flood.
+    const QString folded = fold(nick);
+    const qint64 now = clock.nowMs();
+    if (auto it = ctcpAnswered.constFind(folded);
+        it != ctcpAnswered.constEnd() && now - it.value() < ctcpAnswerSpacingMs)
+        return;
+    if (queue.size() > ctcpMaxWaiting)
+        return;
+    QString answer;
+    if (verb == QLatin1String("VERSION"))
+        answer = QStringLiteral("Parlevox 3.0");
+    else if (verb == QLatin1String("PING"))
+        answer = argument;
+    else if (verb == QLatin1String("TIME"))
+        answer = QDateTime::currentDateTime().toString(Qt::RFC2822Date);
+    else if (verb == QLatin1String("CLIENTINFO"))
+        answer = QStringLiteral("ACTION CLIENTINFO PING SOUND TIME VERSION");
+    else
+        return;
+    ctcpAnswered.insert(folded, now);
+    send(IrcLines::ctcpReplyLine(nick, verb, answer));
+}
+
+bool CIrcSession::Impl::sendMessageLines(std::int32_t type, const QString& target,
+                                         const QString& text, const QMap<QString, QString>& tags) {
+    IrcMessageTypes::Context context;
+    context.nick = me;
+    context.user = myUser;
+    context.host = myHost;
+    context.lineLimit = ircx && registration ? registration->maxMessageBytes() : 512;
+    context.messageTags = registration && registration->capEnabled(QStringLiteral("message-tags"));
+    context.ircx = ircx;
+    const QList<QByteArray> lines = IrcMessageTypes::Compose(type, target, text, context);
+    for (const QByteArray& line : lines)
+        send(tags.isEmpty() ? line : IrcLines::withTags(tags, line));
+    return !lines.isEmpty();
+}
