@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CChatSettings settings;
-    CSettingsReader in(QByteArrayView(data, qsizetype(size)));
+    CSettingsReader in(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     settings.ReadFrom(in);
     if (in.Position() > size)
         std::abort();

@@ -99,7 +99,7 @@ bool CSettingsReader::ReadString(std::string& text) {
     const std::uint64_t byteCount = wide ? length * 2 : length;
     if (byteCount > Remaining())
         return Fail();
-    const QByteArrayView bytes = data.sliced(qsizetype(position), qsizetype(byteCount));
+    const QByteArrayView bytes(data.constData() + position, qsizetype(byteCount));
     position += std::size_t(byteCount);
     if (wide)
         text = Utf8FromUtf16Le(bytes);

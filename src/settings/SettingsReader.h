@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Reads the settings byte stream. Every read either takes a whole field or fails without
 // consuming anything useful; after the first failure every later read fails too, so a short
@@ -12,7 +13,8 @@
 // are known to be there.
 class CSettingsReader {
 public:
-    explicit CSettingsReader(QByteArrayView data) : data(data) {}
+    // Holds its own (implicitly shared) copy, so a temporary can be passed.
+    explicit CSettingsReader(QByteArray data) : data(std::move(data)) {}
 
     bool ReadInt32(std::int32_t& value);
     bool ReadUInt32(std::uint32_t& value);
@@ -32,7 +34,7 @@ private:
     bool ReadShortLength(std::uint64_t& length);
     bool Fail();
 
-    QByteArrayView data;
+    QByteArray data;
     std::size_t position = 0;
     bool failed = false;
 };
