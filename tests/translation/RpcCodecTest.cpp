@@ -190,15 +190,19 @@ TEST(PduDecode, BindAckWithAddressLongerThanThePduIsRefused) {
     EXPECT_FALSE(decodePdu(bytes));
 }
 
-TEST(PduDecode, AuthVerifierIsSeparatedFromStub) {
-    Pdu pdu = makeRequest(1, 0, 1, {1, 2, 3, 4, 5, 6, 0, 0});
-    pdu.header.authLength = 4;
-    // sec_trailer: type 10, level 2, pad length 2, reserved, context 0; then 4 bytes of auth.
-    pdu.authVerifier = {10, 2, 2, 0, 0, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF};
-    const auto decoded = decodePdu(encodePdu(pdu));
+TEST(PduDecode, AuthVerifierIsSeparatedFromStubAndItsPadding) {
+    Pdu pdu = makeRequest(1, 0, 1, {1, 2, 3, 4, 5, 6});
+    // sec_trailer (type 10, level 2, pad length, reserved, context 0), then 4 bytes of auth.
+    pdu.authVerifier = {10, 2, 0, 0, 0, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF};
+    const auto bytes = encodePdu(pdu);
+    ASSERT_EQ(bytes.size(), 24u + 6 + 2 + 12);
+    EXPECT_EQ(bytes[10], 4); // auth_length
+    const auto decoded = decodePdu(bytes);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(std::get<RequestBody>(decoded->body).stub, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(decoded->authVerifier, pdu.authVerifier);
+    EXPECT_EQ(decoded->header.authLength, 4);
+    EXPECT_EQ(decoded->authVerifier[2], 2); // the padding before the trailer
+    EXPECT_EQ(encodePdu(*decoded), bytes);
 }
 
 TEST(Ndr, ReaderHonoursByteOrderAlignmentAndBounds) {

@@ -307,14 +307,27 @@ std::vector<uint8_t> encodePdu(const Pdu& pdu) {
     const auto flags = writeBody(out, pdu);
     if (!flags)
         return {};
+    uint16_t authLength = 0;
     if (!pdu.authVerifier.empty()) {
-        out.align(4);
-        out.writeBytes(pdu.authVerifier);
+        if (pdu.authVerifier.size() < secTrailerSize)
+            return {};
+        // The trailer starts 4-aligned; its auth_pad_length tells the receiver how much
+        // padding to drop from the body.
+        const size_t padding = (4 - out.size() % 4) % 4;
+        out.writeZeros(padding);
+        std::vector<uint8_t> verifier = pdu.authVerifier;
+        verifier[2] = uint8_t(padding);
+        out.writeBytes(verifier);
+        authLength = uint16_t(verifier.size() - secTrailerSize);
     }
     if (out.size() > std::numeric_limits<uint16_t>::max())
         return {};
     std::vector<uint8_t> bytes = out.take();
     bytes[3] = *flags;
+    NdrWriter auth(pdu.header.drep);
+    auth.writeU16(authLength);
+    bytes[10] = auth.data()[0];
+    bytes[11] = auth.data()[1];
     NdrWriter patch(pdu.header.drep);
     patch.writeU16(uint16_t(bytes.size()));
     bytes[8] = patch.data()[0];

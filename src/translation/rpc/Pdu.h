@@ -149,7 +149,8 @@ struct Pdu {
     std::vector<uint8_t> authVerifier;
 };
 
-// Encodes a PDU in the integer order of header.drep, filling in frag_length. Bind and
+// Encodes a PDU in the integer order of header.drep, filling in frag_length, auth_length and
+// the sec_trailer's pad length (authVerifier must then hold at least the trailer). Bind and
 // alter_context use BindBody, bind_ack and alter_context_resp BindAckBody. A body that does not
 // match the type, or a PDU over 65535 bytes, gives an empty vector.
 std::vector<uint8_t> encodePdu(const Pdu& pdu);
