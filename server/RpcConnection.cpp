@@ -1,0 +1,277 @@
+#include "RpcConnection.h"
+
+#include "ServerLog.h"
+
+#include "translation/rpc/RpcStatus.h"
+
+#include <algorithm>
+
+namespace {
+
+bool offers(const RpcInterface& interface, const rpc::SyntaxId& asked) {
+    const rpc::SyntaxId served = interface.syntax();
+    return asked.uuid == served.uuid && asked.versionMajor == served.versionMajor &&
+           asked.versionMinor <= served.versionMinor;
+}
+
+uint16_t negotiate(uint16_t offered, uint16_t ours) {
+    return std::max(rpc::minimumFragmentSize, std::min(offered, ours));
+}
+
+} // namespace
+
+RpcConnection::RpcConnection(QTcpSocket* socket, std::vector<RpcInterface*> interfaces,
+                             RpcConnectionLimits limits, uint32_t assocGroupId, QObject* parent)
+    : QObject(parent), socket(socket), interfaces(std::move(interfaces)), limits(limits),
+      assocGroupId(assocGroupId),
+      peer(socket->peerAddress().toString() + ":" + QString::number(socket->peerPort())) {
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &RpcConnection::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        if (!closing && pending)
+            qCInfo(lcServer).noquote() << peer << "disconnected in the middle of a request";
+        closing = true;
+        emit finished();
+        deleteLater();
+    });
+    idleTimer.setSingleShot(true);
+    connect(&idleTimer, &QTimer::timeout, this, [this] {
+        fail(QString("nothing complete received for %1 s")
+                 .arg(this->limits.idleTimeout.count() / 1000));
+    });
+    restartIdleTimer();
+    onReadyRead();
+}
+
+RpcConnection::~RpcConnection() {
+    *alive = false;
+}
+
+void RpcConnection::close() {
+    closing = true;
+    if (socket)
+        socket->abort();
+}
+
+void RpcConnection::restartIdleTimer() {
+    idleTimer.start(limits.idleTimeout);
+}
+
+void RpcConnection::fail(const QString& reason) {
+    if (closing)
+        return;
+    qCInfo(lcServer).noquote() << peer << reason << "- connection closed";
+    closing = true;
+    idleTimer.stop();
+    buffer.clear();
+    if (socket)
+        socket->abort();
+}
+
+void RpcConnection::onReadyRead() {
+    if (closing || !socket)
+        return;
+    buffer += socket->readAll();
+    // While a call is out, a client may send at most one more request's worth ahead.
+    if (size_t(buffer.size()) > limits.maxRequestSize + 2 * 65536) {
+        fail("sent too much without waiting for replies");
+        return;
+    }
+    processBuffer();
+}
+
+void RpcConnection::processBuffer() {
+    while (!closing && !busy && buffer.size() >= qsizetype(rpc::pduHeaderSize)) {
+        const auto bytes =
+            std::span(reinterpret_cast<const uint8_t*>(buffer.constData()), size_t(buffer.size()));
+        const auto length = rpc::peekFragmentLength(bytes.first(rpc::pduHeaderSize));
+        if (!length) {
+            fail("sent something that is not a DCE RPC v5 PDU");
+            return;
+        }
+        if (*length > std::max(recvFrag, limits.maxFragment)) {
+            fail(QString("sent a %1-byte fragment, more than the %2 agreed")
+                     .arg(*length)
+                     .arg(std::max(recvFrag, limits.maxFragment)));
+            return;
+        }
+        if (bytes.size() < *length)
+            return;
+        std::string error;
+        const auto pdu = rpc::decodePdu(bytes.first(*length), &error);
+        buffer.remove(0, *length);
+        if (!pdu) {
+            fail(QString("sent a malformed PDU (%1)").arg(QString::fromStdString(error)));
+            return;
+        }
+        restartIdleTimer();
+        handle(*pdu);
+    }
+}
+
+void RpcConnection::handle(const rpc::Pdu& pdu) {
+    switch (pdu.header.type) {
+    case rpc::PduType::Bind:
+    case rpc::PduType::AlterContext:
+        handleBind(pdu);
+        return;
+    case rpc::PduType::Request:
+        handleRequest(pdu);
+        return;
+    case rpc::PduType::Orphaned:
+        if (pending && pending->callId == pdu.header.callId)
+            pending.reset();
+        return;
+    case rpc::PduType::CoCancel:
+    case rpc::PduType::Shutdown:
+        return;
+    default:
+        fail(QString("sent a PDU of type %1, which a client does not send")
+                 .arg(int(pdu.header.type)));
+        return;
+    }
+}
+
+void RpcConnection::handleBind(const rpc::Pdu& pdu) {
+    const auto* body = std::get_if<rpc::BindBody>(&pdu.body);
+    if (!body) {
+        fail("sent a bind without its body");
+        return;
+    }
+    const bool isBind = pdu.header.type == rpc::PduType::Bind;
+    if (isBind) {
+        xmitFrag = negotiate(body->maxRecvFrag, limits.maxFragment);
+        recvFrag = negotiate(body->maxXmitFrag, limits.maxFragment);
+    }
+    rpc::BindAckBody ack;
+    ack.maxXmitFrag = xmitFrag;
+    ack.maxRecvFrag = recvFrag;
+    ack.assocGroupId = body->assocGroupId != 0 ? body->assocGroupId : assocGroupId;
+    if (isBind && socket)
+        ack.secondaryAddress = std::to_string(socket->localPort());
+    for (const rpc::PresentationContext& context : body->contexts) {
+        rpc::ContextResult result;
+        result.result = rpc::ProviderRejection;
+        result.reason = rpc::AbstractSyntaxNotSupported;
+        for (RpcInterface* interface : interfaces) {
+            if (!offers(*interface, context.abstractSyntax))
+                continue;
+            result.reason = rpc::TransferSyntaxesNotSupported;
+            const auto& syntaxes = context.transferSyntaxes;
+            if (std::find(syntaxes.begin(), syntaxes.end(), rpc::ndrTransferSyntax()) !=
+                syntaxes.end()) {
+                result = {rpc::Acceptance, rpc::ReasonNotSpecified, rpc::ndrTransferSyntax()};
+                contexts[context.contextId] = interface;
+            }
+            break;
+        }
+        ack.results.push_back(result);
+    }
+    bound = true;
+    rpc::Pdu reply;
+    reply.header.type = isBind ? rpc::PduType::BindAck : rpc::PduType::AlterContextResp;
+    reply.header.callId = pdu.header.callId;
+    reply.body = ack;
+    send(reply);
+}
+
+void RpcConnection::handleRequest(const rpc::Pdu& pdu) {
+    const auto* body = std::get_if<rpc::RequestBody>(&pdu.body);
+    if (!body || !bound) {
+        fail("sent a request before binding");
+        return;
+    }
+    const bool first = pdu.header.flags & rpc::PfcFirstFrag;
+    if (first) {
+        if (pending) {
+            fail("started a new request before finishing the last one");
+            return;
+        }
+        pending = PendingCall{pdu.header.callId, body->contextId, body->opnum, pdu.header.drep, {}};
+    } else if (!pending || pending->callId != pdu.header.callId) {
+        fail("sent a request fragment that belongs to no request");
+        return;
+    }
+    if (pending->stub.size() + body->stub.size() > limits.maxRequestSize) {
+        fail(QString("sent a request larger than %1 bytes").arg(limits.maxRequestSize));
+        return;
+    }
+    pending->stub.insert(pending->stub.end(), body->stub.begin(), body->stub.end());
+    if (pdu.header.flags & rpc::PfcLastFrag)
+        dispatchCall();
+}
+
+void RpcConnection::dispatchCall() {
+    PendingCall call = std::move(*pending);
+    pending.reset();
+    const auto context = contexts.find(call.contextId);
+    if (context == contexts.end()) {
+        sendFault(call.callId, call.contextId, rpc::nca::unknownInterface, true);
+        return;
+    }
+    RpcCall rpcCall{call.opnum, std::move(call.stub), call.drep,
+                    socket ? socket->localAddress() : QHostAddress(), peer.toStdString()};
+    busy = true;
+    idleTimer.stop();
+    std::weak_ptr<bool> living = alive;
+    context->second->invoke(rpcCall, [this, living, callId = call.callId,
+                                      contextId = call.contextId](RpcOutcome outcome) {
+        if (living.expired() || closing)
+            return;
+        busy = false;
+        sendOutcome(callId, contextId, outcome);
+        restartIdleTimer();
+        processBuffer();
+    });
+}
+
+void RpcConnection::sendOutcome(uint32_t callId, uint16_t contextId, const RpcOutcome& outcome) {
+    if (outcome.fault) {
+        const bool notRun = outcome.faultStatus == rpc::nca::opRangeError ||
+                            outcome.faultStatus == rpc::nca::unknownInterface;
+        sendFault(callId, contextId, outcome.faultStatus, notRun);
+        return;
+    }
+    // Every fragment but the last carries a multiple of 8 bytes of stub data.
+    const size_t room = (size_t(xmitFrag) - rpc::responseHeaderSize) & ~size_t(7);
+    size_t offset = 0;
+    do {
+        const size_t chunk = std::min(room, outcome.stub.size() - offset);
+        rpc::Pdu pdu;
+        pdu.header.type = rpc::PduType::Response;
+        pdu.header.callId = callId;
+        pdu.header.flags = (offset == 0 ? rpc::PfcFirstFrag : 0) |
+                           (offset + chunk == outcome.stub.size() ? rpc::PfcLastFrag : 0);
+        rpc::ResponseBody body;
+        body.allocHint = uint32_t(outcome.stub.size() - offset);
+        body.contextId = contextId;
+        body.stub.assign(outcome.stub.begin() + offset, outcome.stub.begin() + offset + chunk);
+        pdu.body = std::move(body);
+        send(pdu);
+        offset += chunk;
+    } while (offset < outcome.stub.size());
+}
+
+void RpcConnection::sendFault(uint32_t callId, uint16_t contextId, uint32_t status,
+                              bool didNotExecute) {
+    rpc::Pdu pdu;
+    pdu.header.type = rpc::PduType::Fault;
+    pdu.header.callId = callId;
+    pdu.header.flags =
+        rpc::PfcFirstFrag | rpc::PfcLastFrag | (didNotExecute ? rpc::PfcDidNotExecute : 0);
+    rpc::FaultBody body;
+    body.contextId = contextId;
+    body.status = status;
+    pdu.body = body;
+    send(pdu);
+}
+
+void RpcConnection::send(const rpc::Pdu& pdu) {
+    const std::vector<uint8_t> bytes = rpc::encodePdu(pdu);
+    if (bytes.empty()) {
+        fail("could not be answered (reply too large)");
+        return;
+    }
+    if (socket)
+        socket->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TranslationEngine.h"
+
+#include <QObject>
+
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class EngineSet;
+
+// Runs engine calls off the network thread: one worker thread per served direction, each with
+// a bounded queue, so a slow engine or direction never holds up the connections or the other
+// directions. Answers are delivered on the thread that owns the dispatcher.
+class TranslationDispatcher : public QObject {
+public:
+    using Done = std::function<void(EngineResult)>;
+
+    TranslationDispatcher(const EngineSet& engines, size_t queueLimit, bool warmUp,
+                          QObject* parent = nullptr);
+    ~TranslationDispatcher() override;
+
+    // Queues one request text (the raw bytes of the request, padding and all). done runs
+    // later on the dispatcher's thread, also for "not served" and "too busy".
+    void submit(int32_t direction, std::string requestText, Done done);
+    // Stops the workers after their current call; queued calls are dropped.
+    void stop();
+
+private:
+    struct Job {
+        std::string text;
+        Done done;
+    };
+    struct Worker {
+        TranslationEngine* engine = nullptr;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Job> queue;
+        bool stopping = false;
+        std::thread thread;
+    };
+
+    void run(int32_t direction, Worker& worker, bool warmUp);
+    void deliver(Done done, EngineResult result);
+
+    const size_t queueLimit;
+    std::array<std::unique_ptr<Worker>, 10> workers;
+};
