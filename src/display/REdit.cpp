@@ -16,6 +16,17 @@ CREdit::CREdit(const CChatSettings& liveSettings, QWidget* parent)
     : QTextEdit(parent), settings(liveSettings) {
     CDisplayFormats::Shared().Rebuild(settings);
     setAcceptRichText(false);
+    // Scripts that need shaping still get it; plain Latin text is laid out without kerning and
+    // ligatures, as a rich-edit control draws it, at a fraction of the cost.
+    QFont font = document()->defaultFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    document()->setDefaultFont(font);
+    // Paragraphs run left to right, as the line layout with its left indents expects; text in
+    // a right-to-left script is still ordered correctly inside them. A fixed direction also
+    // spares the layout from scanning every paragraph for its first strong character.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::StyledPanel);
 }
@@ -37,10 +48,13 @@ int CREdit::Trim() {
     const QTextBlock cut = doc->findBlock(count);
     const QTextBlockFormat cutFormat = cut.blockFormat();
     const bool cutsParagraph = cut.position() < count;
+    // Deleting and restoring the layout in one edit moves the pane's lines only once.
+    cursor.beginEditBlock();
     cursor.setPosition(count, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     if (cutsParagraph)
         cursor.setBlockFormat(cutFormat);
+    cursor.endEditBlock();
     return count;
 }
 
@@ -84,9 +98,7 @@ void CREdit::AppendStyled(int style, const std::string& text) {
     const int start = InsertAtEnd(QString::fromStdString(text));
     const int end = TextLength();
     ApplyStyle(start, end, style);
-    MoveCaret(end);
-    if (!scrollLock)
-        ScrollToEnd();
+    FinishAppend(end);
 }
 
 void CREdit::AppendLine(int type, const std::string& header, const std::string& text) {
@@ -94,13 +106,19 @@ void CREdit::AppendLine(int type, const std::string& header, const std::string& 
 }
 
 void CREdit::AppendComposed(const CComposedLine& line) {
-    // One edit block lays the line out once instead of once per piece.
+    // One edit block lays the new line out once instead of once per piece. A trim is kept out
+    // of it: joined with the append, the changed range would span the whole pane and every line
+    // in it would be laid out again.
     QTextCursor block(document());
     block.beginEditBlock();
     int lineStart = TextLength();
     for (const CLinePiece& piece : line.pieces) {
-        // A trim while the line is being built moves its start with the rest of the text.
-        lineStart = std::max(0, lineStart - Trim());
+        if (TextLength() > kTrimThreshold) {
+            block.endEditBlock();
+            // A trim while the line is being built moves its start with the rest of the text.
+            lineStart = std::max(0, lineStart - Trim());
+            block.beginEditBlock();
+        }
         const int start = InsertAtEnd(QString::fromStdString(piece.text));
         if (piece.paragraphFormat >= 0) {
             QTextCursor at(document());
@@ -111,9 +129,19 @@ void CREdit::AppendComposed(const CComposedLine& line) {
     const int end = TextLength();
     ApplyStyle(lineStart, end, line.style);
     block.endEditBlock();
-    MoveCaret(end);
+    FinishAppend(end);
+}
+
+void CREdit::FinishAppend(int caret) {
+    // The view moves at most twice per append; with updates held back it is repainted once,
+    // when the event loop next runs, instead of being copied pixel by pixel at every move.
+    QWidget* view = viewport();
+    const bool updates = view->updatesEnabled();
+    view->setUpdatesEnabled(false);
+    MoveCaret(caret);
     if (!scrollLock)
         ScrollToEnd();
+    view->setUpdatesEnabled(updates);
 }
 
 void CREdit::ScrollToEnd() {

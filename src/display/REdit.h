@@ -60,6 +60,8 @@ private:
     int InsertAtEnd(const QString& text);
     void ApplyStyle(int from, int to, int style);
     void MoveCaret(int position);
+    // Puts the caret after an append and scrolls unless the pane is locked.
+    void FinishAppend(int caret);
 
     const CChatSettings& settings;
     bool scrollLock = false;
