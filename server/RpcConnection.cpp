@@ -28,8 +28,8 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::vector<RpcInterface*> inte
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &RpcConnection::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, [this] {
-        if (!closing && pending)
-            qCInfo(lcServer).noquote() << peer << "disconnected in the middle of a request";
+        if (!closing && (pending || !buffer.isEmpty()))
+            qCInfo(lcServer).noquote() << peer << "disconnected in the middle of a request or PDU";
         closing = true;
         emit finished();
         deleteLater();
