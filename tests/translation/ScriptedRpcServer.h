@@ -20,10 +20,34 @@
 
 namespace testsupport {
 
+// Every PDU that crossed the scripted server's connections, in order, for writing a capture.
+struct RpcTranscript {
+    struct Entry {
+        int connection;
+        uint16_t serverPort;
+        bool fromClient;
+        std::vector<uint8_t> bytes;
+    };
+    void add(Entry entry) {
+        std::lock_guard lock(mutex);
+        entries.push_back(std::move(entry));
+    }
+    std::vector<Entry> snapshot() {
+        std::lock_guard lock(mutex);
+        return entries;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<Entry> entries;
+};
+
 // One accepted connection of the scripted server, seen from the server's side.
 class RpcPeer {
 public:
-    explicit RpcPeer(int fd) : fd(fd) {}
+    explicit RpcPeer(int fd, RpcTranscript* transcript = nullptr, int connection = 0,
+                     uint16_t serverPort = 0)
+        : transcript(transcript), connection(connection), serverPort(serverPort), fd(fd) {}
 
     // The raw bytes of the next PDU, or nothing when the client closed or sent garbage.
     std::optional<std::vector<uint8_t>> readRaw(int timeoutMs = 5000) {
@@ -37,6 +61,8 @@ public:
         if (!readExact(bytes.data() + rpc::pduHeaderSize, *length - rpc::pduHeaderSize, timeoutMs))
             return std::nullopt;
         received.push_back(bytes);
+        if (transcript)
+            transcript->add({connection, serverPort, true, bytes});
         return bytes;
     }
     std::optional<rpc::Pdu> read(int timeoutMs = 5000) {
@@ -46,6 +72,8 @@ public:
         return rpc::decodePdu(*bytes);
     }
     bool sendRaw(const std::vector<uint8_t>& bytes) {
+        if (transcript)
+            transcript->add({connection, serverPort, false, bytes});
         size_t sent = 0;
         while (sent < bytes.size()) {
             const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -135,6 +163,10 @@ public:
     std::vector<std::vector<uint8_t>> received; // every PDU read, as it arrived
 
 private:
+    RpcTranscript* transcript;
+    int connection;
+    uint16_t serverPort;
+
     bool readExact(uint8_t* data, size_t size, int timeoutMs) {
         size_t got = 0;
         while (got < size && fd >= 0) {
@@ -157,7 +189,8 @@ class ScriptedRpcServer {
 public:
     using Handler = std::function<void(RpcPeer&)>;
 
-    explicit ScriptedRpcServer(Handler handler) : handler(std::move(handler)) {
+    explicit ScriptedRpcServer(Handler handler, RpcTranscript* transcript = nullptr)
+        : handler(std::move(handler)), transcript(transcript) {
         listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
         ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -192,16 +225,17 @@ private:
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
-            ++accepted;
+            const int connection = ++accepted;
             std::lock_guard lock(mutex);
-            workers.emplace_back([this, fd] {
-                RpcPeer peer(fd);
+            workers.emplace_back([this, fd, connection] {
+                RpcPeer peer(fd, transcript, connection + 1000 * (portNumber % 50), portNumber);
                 handler(peer);
             });
         }
     }
 
     Handler handler;
+    RpcTranscript* transcript;
     int listener = -1;
     uint16_t portNumber = 0;
     std::atomic<bool> stopping{false};

@@ -1,3 +1,4 @@
+#include "translation/PcapWriter.h"
 #include "translation/ScriptedRpcServer.h"
 #include "translation/TranslationClient.h"
 #include "translation/TranslationDirection.h"
@@ -5,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QThread>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,7 +30,9 @@ TranslationServerSetting fixedHost(const std::string& host) {
             {}};
 }
 
-std::string endpointOf(uint16_t port) { return "127.0.0.1[" + std::to_string(port) + "]"; }
+std::string endpointOf(uint16_t port) {
+    return "127.0.0.1[" + std::to_string(port) + "]";
+}
 
 TranslateReply upperCaseReply(const TranslateRequest& request) {
     std::string text = request.text.substr(0, request.text.find('\0'));
@@ -105,47 +106,34 @@ TEST(TranslationInterop, ImpacketClientAgainstOurMapperAndStubs) {
     EXPECT_EQ(output.toStdString(), expected.toStdString());
 }
 
-TEST(TranslationInterop, TsharkDissectsACapturedCallWithoutComplaint) {
+// Capturing on the loopback interface sees no packets in some sandboxes, so the conversation is
+// recorded at the server's socket and written as a capture file for the dissector.
+TEST(TranslationInterop, TsharkDissectsARecordedCallWithoutComplaint) {
     const QString tshark = QStandardPaths::findExecutable("tshark");
     if (tshark.isEmpty())
         GTEST_SKIP() << "tshark is not installed";
+    testsupport::RpcTranscript transcript;
     // The server takes small fragments so that the long request travels in several.
-    ScriptedRpcServer translator([](RpcPeer& peer) {
-        if (!peer.acceptBind(1432))
-            return;
-        for (;;) {
-            rpc::Pdu first;
-            const auto stub = peer.readRequest(&first);
-            if (!stub)
+    ScriptedRpcServer translator(
+        [](RpcPeer& peer) {
+            if (!peer.acceptBind(1432))
                 return;
-            const auto request = decodeTranslateRequest(*stub, first.header.drep);
-            if (!request || request->text.rfind("fault", 0) == 0) {
-                peer.send(RpcPeer::fault(first.header.callId, rpc::nca::opRangeError));
-                continue;
+            for (;;) {
+                rpc::Pdu first;
+                const auto stub = peer.readRequest(&first);
+                if (!stub)
+                    return;
+                const auto request = decodeTranslateRequest(*stub, first.header.drep);
+                if (!request || request->text.rfind("fault", 0) == 0) {
+                    peer.send(RpcPeer::fault(first.header.callId, rpc::nca::opRangeError));
+                    continue;
+                }
+                peer.send(RpcPeer::response(first.header.callId,
+                                            encodeTranslateResponse(upperCaseReply(*request))));
             }
-            peer.send(RpcPeer::response(first.header.callId,
-                                        encodeTranslateResponse(upperCaseReply(*request))));
-        }
-    });
-    ScriptedRpcServer mapper(testsupport::endpointMapperScript(translator.port()));
-
-    QTemporaryDir dir;
-    const QString capture = dir.filePath("rpc.pcapng");
-    const QString filter =
-        QStringLiteral("tcp port %1 or tcp port %2").arg(translator.port()).arg(mapper.port());
-    QProcess capturer;
-    capturer.setProcessChannelMode(QProcess::MergedChannels);
-    capturer.start(tshark, {"-i", "lo", "-f", filter, "-w", capture});
-    QByteArray said;
-    while (!said.contains("Capturing on") && capturer.waitForReadyRead(15000))
-        said += capturer.readAll();
-    if (!said.contains("Capturing on")) {
-        capturer.kill();
-        capturer.waitForFinished();
-        GTEST_SKIP() << "capturing on the loopback interface is not permitted here: "
-                     << said.toStdString();
-    }
-
+        },
+        &transcript);
+    ScriptedRpcServer mapper(testsupport::endpointMapperScript(translator.port()), &transcript);
     {
         rpc::RpcOptions options;
         options.endpointMapperPort = mapper.port();
@@ -157,38 +145,32 @@ TEST(TranslationInterop, TsharkDissectsACapturedCallWithoutComplaint) {
         EXPECT_EQ(client.GetTranslation(EnglishToFrench, "fault"),
                   TranslationErrorText(rpc::status::procnumOutOfRange));
     }
-    QThread::msleep(500); // let the last segments reach the capture
-    capturer.terminate();
-    ASSERT_TRUE(capturer.waitForFinished(15000));
 
-    const QStringList decodeAs = {"-d", QStringLiteral("tcp.port==%1,dcerpc").arg(translator.port()),
+    QTemporaryDir dir;
+    const QString capture = dir.filePath("rpc.pcap");
+    ASSERT_TRUE(testsupport::PcapWriter().write(capture, transcript.snapshot()));
+    const QStringList decodeAs = {"-d",
+                                  QStringLiteral("tcp.port==%1,dcerpc").arg(translator.port()),
                                   "-d", QStringLiteral("tcp.port==%1,dcerpc").arg(mapper.port())};
-    QProcess reader;
-    reader.start(tshark, QStringList{"-r", capture, "-o", "tcp.desegment_tcp_streams:TRUE",
-                                     "-Y", "dcerpc", "-T", "fields", "-e", "dcerpc.pkt_type",
-                                     "-e", "dcerpc.opnum", "-e", "_ws.malformed",
-                                     "-e", "_ws.expert.severity"} +
-                         decodeAs);
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    const QString fields = QString::fromUtf8(reader.readAllStandardOutput());
-    EXPECT_FALSE(fields.trimmed().isEmpty()) << reader.readAllStandardError().toStdString();
-    // Packet types: 11 bind, 12 bind_ack, 0 request, 2 response, 3 fault.
+    auto run = [&](const QStringList& arguments) {
+        QProcess reader;
+        reader.start(tshark, QStringList{"-r", capture} + arguments + decodeAs);
+        EXPECT_TRUE(reader.waitForFinished(60000));
+        return QString::fromUtf8(reader.readAllStandardOutput());
+    };
+
+    const QString types = run({"-Y", "dcerpc", "-T", "fields", "-e", "dcerpc.pkt_type"});
+    // 11 bind, 12 bind_ack, 0 request (twice per fragment train), 2 response, 3 fault.
+    const QStringList seen = types.split('\n', Qt::SkipEmptyParts);
     for (const char* type : {"11", "12", "0", "2", "3"})
-        EXPECT_TRUE(fields.contains(QRegularExpression(QStringLiteral("(^|\\n|,)%1\\t").arg(type))))
-            << "no PDU of type " << type << " in\n" << fields.toStdString();
-
-    QProcess checker;
-    checker.start(tshark, QStringList{"-r", capture, "-Y",
-                                      "_ws.malformed || _ws.expert.severity >= error"} +
-                              decodeAs);
-    ASSERT_TRUE(checker.waitForFinished(60000));
-    EXPECT_EQ(checker.readAllStandardOutput().trimmed().toStdString(), "");
-
+        EXPECT_TRUE(seen.contains(type)) << "no PDU of type " << type << " in\n"
+                                         << types.toStdString();
+    EXPECT_EQ(run({"-Y", "_ws.malformed || _ws.expert.severity >= error"}).trimmed().toStdString(),
+              "");
+    const QString fragments = run({"-Y", "dcerpc.cn_flags.last_frag == 0"});
+    EXPECT_FALSE(fragments.trimmed().isEmpty()) << "the long request was not fragmented";
     // The endpoint mapper exchange is dissected down to the tower's port floor.
-    QProcess epm;
-    epm.start(tshark, QStringList{"-r", capture, "-V", "-Y", "epm"} + decodeAs);
-    ASSERT_TRUE(epm.waitForFinished(60000));
-    const QString detail = QString::fromUtf8(epm.readAllStandardOutput());
+    const QString detail = run({"-V", "-Y", "epm"});
     EXPECT_TRUE(detail.contains(QStringLiteral("TCP Port: %1").arg(translator.port())))
         << detail.left(4000).toStdString();
 }
