@@ -2,12 +2,11 @@
 
 #include "chat/MemberListCtrl.h"
 #include "display/History.h"
-#include "resources/ResourceIds.h"
 #include "settings/ChatSettings.h"
 
 CChatRoom::CChatRoom(const CChatSettings& settings, QWidget* historyParent,
                      QWidget* memberListParent)
-    : showRoomText(settings.format.RoomTextDefault()) {
+    : showRoomText(settings.format.roomTextDefault != 0) {
     history = new CHistory(settings, historyParent);
     history->setObjectName(QStringLiteral("history"));
     history->SetPopupIndex(CHistory::kPopupRoomHistory);

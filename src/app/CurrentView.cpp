@@ -1,0 +1,3 @@
+#include "CurrentView.h"
+
+CGabbexView* currentView = nullptr;

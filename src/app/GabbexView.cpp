@@ -1,0 +1,332 @@
+#include "GabbexView.h"
+
+#include "AppLog.h"
+#include "CommandTable.h"
+#include "CurrentView.h"
+#include "RoomsTab.h"
+#include "SendBar.h"
+
+#include "chat/MemberListCtrl.h"
+#include "control/MsChatPr.h"
+#include "control/RoomLookup.h"
+#include "display/History.h"
+#include "display/InputREdit.h"
+#include "resources/MenuResources.h"
+#include "resources/ResourceIds.h"
+#include "resources/StringTable.h"
+#include "settings/ChatSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+CGabbexView::CGabbexView(CChatSettings& settings, CCommandTable& commands, QWidget* parent,
+                         ControlFactory makeControl)
+    : QWidget(parent), settings(settings), commands(commands), makeControl(std::move(makeControl)),
+      prompter(this) {
+    setObjectName(QStringLiteral("view"));
+    if (!this->makeControl)
+        this->makeControl = [](QObject* owner) { return CMsChatPr::Create(owner); };
+    urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+CGabbexView::~CGabbexView() {
+    if (created)
+        LogOffOnDestroy();
+    timer1.stop();
+    for (int id : commands.Ids())
+        commands.Detach(id);
+    if (currentView == this)
+        currentView = nullptr;
+    // The room records destroy their panes before the tab strip and the view go.
+    for (auto& room : rooms)
+        room.reset();
+}
+
+bool CGabbexView::Create() {
+    timer1.setInterval(1000);
+    connect(&timer1, &QTimer::timeout, this, &CGabbexView::OnTimer);
+    timer1.start();
+    CreatePanes();
+
+    control = makeControl(this);
+    if (!control) {
+        prompter.MessageBox(LoadQString(IDS_NO_CONTROL), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    control->setObjectName(QStringLiteral("chatControl"));
+    control->setProperty("windowId", IDC_CHATCONTROL);
+    ConnectControlEvents();
+
+    CreateRoomListTab();
+    CreateServerTab();
+    lastTab = 1;
+    InstallCommands();
+    created = true;
+
+    commands.Run(ID_LOGIN);
+    roomList->show();
+    Layout();
+    return true;
+}
+
+void CGabbexView::CreatePanes() {
+    tabs = new CRoomsTab(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    connect(tabs, &CRoomsTab::SelectionChanged, this, &CGabbexView::OnTabChanged);
+
+    input = new CInputREdit(settings, this);
+    input->setObjectName(QStringLiteral("input"));
+    input->setProperty("windowId", IDC_INPUT);
+    input->SetBackgroundColor(settings.backgrounds[BackgroundInput].color);
+    input->SetTextLimit(CInputREdit::kDefaultTextLimit);
+    input->installEventFilter(this);
+    connect(input, &CInputREdit::ContextMenuRequested, this, &CGabbexView::ShowContextMenu);
+
+    sendBar = new CSendBar(commands, this);
+
+    contextMenu = commands.BuildMenu(ContextMenuResource(), this);
+}
+
+void CGabbexView::CreateRoomListTab() {
+    tabs->InsertTab(0, LoadString(IDS_TAB_ROOMS), 5);
+    roomList = new QTreeWidget(tabs);
+    roomList->setObjectName(QStringLiteral("roomList"));
+    roomList->setProperty("windowId", IDC_ROOMLIST);
+    roomList->setRootIsDecorated(false);
+    roomList->setSelectionMode(QAbstractItemView::SingleSelection);
+    roomList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    roomList->setAllColumnsShowFocus(true);
+    roomList->setSortingEnabled(true);
+    roomList->sortByColumn(0, Qt::AscendingOrder);
+    roomList->setColumnCount(0);
+    roomList->setHeaderLabels({});
+    QPalette palette = roomList->palette();
+    palette.setColor(QPalette::Text, ToQColor(settings.textStyles[StyleRoomList].color));
+    palette.setColor(QPalette::Base, ToQColor(settings.backgrounds[BackgroundRoomList].color));
+    roomList->setPalette(palette);
+    roomList->viewport()->installEventFilter(this);
+}
+
+void CGabbexView::CreateServerTab() {
+    tabs->InsertTab(1, LoadString(IDS_TAB_SERVER), 0);
+    serverPane = new CHistory(settings, tabs);
+    serverPane->setObjectName(QStringLiteral("serverPane"));
+    serverPane->setProperty("windowId", IDC_HISTORY);
+    serverPane->SetBackgroundColor(settings.backgrounds[BackgroundHistory].color);
+    serverPane->hide();
+    connect(serverPane, &CHistory::ContextMenuRequested, this, &CGabbexView::ShowContextMenu);
+}
+
+CChatRoom* CGabbexView::CurrentRoom() const {
+    if (currentTab < kFirstRoomTab || currentTab >= kRoomSlots)
+        return nullptr;
+    return rooms[size_t(currentTab)].get();
+}
+
+CHistory* CGabbexView::SelectedPane() const {
+    if (currentTab == 1)
+        return serverPane;
+    const CChatRoom* room = CurrentRoom();
+    return room ? room->history : nullptr;
+}
+
+bool CGabbexView::NewRoomTab() {
+    // Slots 0 and 1 hold no room, so 48 rooms fill the array.
+    if (lastTab + 1 >= kRoomSlots) {
+        prompter.MessageBox(
+            QStringLiteral("You are already in 48 rooms, the most Parlevox can show.\n"
+                           "Leave a room before you enter another one."),
+            MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    ++lastTab;
+    tabs->InsertTab(lastTab, LoadString(IDS_TAB_CHATROOM), 0);
+    auto room = std::make_unique<CChatRoom>(settings, tabs, this);
+    room->roomCollection = control->RoomCollection();
+    room->history->SetBackgroundColor(settings.backgrounds[BackgroundHistory].color);
+    connect(room->history, &CHistory::ContextMenuRequested, this, &CGabbexView::ShowContextMenu);
+    connect(room->memberList, &CMemberListCtrl::ContextMenuRequested, this,
+            &CGabbexView::ShowContextMenu);
+    room->memberList->hide();
+    rooms[size_t(lastTab)] = std::move(room);
+    SelectTab(lastTab);
+    return true;
+}
+
+void CGabbexView::SelectTab(int index) {
+    if (index < 0 || index >= tabs->Count())
+        return;
+    {
+        const QSignalBlocker blocker(tabs);
+        tabs->SetCurrentIndex(index);
+    }
+    OnTabChanged(index);
+}
+
+void CGabbexView::SetTabMark(int index, int image) {
+    tabs->SetTabImage(index, image);
+}
+
+int CGabbexView::LookupRoom(const CRoomObject& room) const {
+    return ::LookupRoom(room, lastTab, [this](int index) -> const CRoomObject* {
+        if (index < 0 || index >= kRoomSlots || !rooms[size_t(index)])
+            return nullptr;
+        return &rooms[size_t(index)]->roomObject;
+    });
+}
+
+void CGabbexView::OnTabChanged(int index) {
+    unseenMessages = false;
+    const int previous = currentTab;
+    currentTab = index;
+    roomList->hide();
+    serverPane->hide();
+    if (previous >= kFirstRoomTab && previous < kRoomSlots && previous != index) {
+        if (CChatRoom* old = rooms[size_t(previous)].get()) {
+            old->history->hide();
+            old->memberList->hide();
+        }
+    }
+    if (index == 0) {
+        roomList->show();
+    } else if (index == 1) {
+        serverPane->show();
+        SetTabMark(1, 0);
+    } else if (CChatRoom* room = CurrentRoom()) {
+        room->history->show();
+        room->memberList->show();
+        room->memberList->raise();
+        SetTabMark(index, 0);
+    }
+    Layout();
+    update();
+}
+
+void CGabbexView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    viewWidth = width();
+    viewHeight = height();
+    Layout();
+}
+
+void CGabbexView::Layout() {
+    if (!tabs || !input || !sendBar)
+        return;
+    const int w = width();
+    const int h = height();
+    const int inputHeight = h >= kTallBoundary ? kInputHeightTall : kInputHeightShort;
+    CChatRoom* room = CurrentRoom();
+    const int memberWidth = room ? room->memberList->width() : 0;
+    if (room)
+        room->memberList->setGeometry(w - memberWidth, 27, memberWidth, std::max(0, h - 53));
+    tabs->setGeometry(0, 0, w, std::max(0, h - inputHeight));
+    input->setGeometry(0, h - inputHeight, std::max(0, w - memberWidth), inputHeight);
+    QWidget* pane = currentTab == 0   ? static_cast<QWidget*>(roomList)
+                    : currentTab == 1 ? static_cast<QWidget*>(serverPane)
+                    : room            ? static_cast<QWidget*>(room->history)
+                                      : nullptr;
+    if (pane)
+        pane->setGeometry(0, CRoomsTab::kTabRowHeight, std::max(0, w - memberWidth),
+                          std::max(0, h - inputHeight - 25));
+    // Outside room tabs the send bar has no width.
+    sendBar->setGeometry(w - memberWidth, h - 29, memberWidth, 29);
+    sendBar->setVisible(memberWidth > 0);
+    if (room)
+        room->memberList->raise();
+}
+
+QMenu* CGabbexView::ContextMenu(int position) const {
+    const QList<QAction*> actions = contextMenu->actions();
+    if (position < 0 || position >= actions.size())
+        return nullptr;
+    return actions[position]->menu();
+}
+
+void CGabbexView::ShowContextMenu(int position, const QPoint& globalPos) {
+    QMenu* menu = ContextMenu(position);
+    if (!menu)
+        return;
+    if (position == POPUP_INPUT) {
+        commands.Action(ID_EDIT_PASTE)->setEnabled(true);
+    } else if (position == POPUP_ROOMHISTORY) {
+        commands.Action(ID_EDIT_PASTE)->setEnabled(false);
+        commands.Action(ID_EDIT_COPY)->setEnabled(true);
+        commands.Action(ID_EDIT_CUT)->setEnabled(false);
+    }
+    // The menu's aboutToShow runs the update rules, which decide the final state of each item.
+    menu->popup(globalPos);
+}
+
+bool CGabbexView::HandleInputKey(const QKeyEvent* key) {
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const QKeySequence pressed(QKeyCombination(mods, Qt::Key_Return));
+    for (const AcceleratorResource& accel : AcceleratorResourceTable()) {
+        if (!accel.inputBoxOnly)
+            continue;
+        const QString keys = QString::fromUtf8(accel.keys.data(), qsizetype(accel.keys.size()));
+        if (QKeySequence(keys, QKeySequence::PortableText) == pressed) {
+            commands.Run(accel.id);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CGabbexView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == input && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (HandleInputKey(key))
+            return true;
+        // Undo has no handler: its keys do nothing.
+        if (key->matches(QKeySequence::Undo) ||
+            (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::AltModifier))
+            return true;
+    }
+    if (roomList && watched == roomList->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = roomList->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton) {
+            roomListClickedRow = index.isValid() ? index.row() : -1;
+        } else if (mouse->button() == Qt::RightButton) {
+            roomList->setFocus(Qt::MouseFocusReason);
+            ShowContextMenu(POPUP_ROOMLIST, mouse->globalPosition().toPoint());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CGabbexView::OnTimer() {
+    // The message alert: the caption flashes once a tick while unseen messages wait.
+    if (unseenMessages && window())
+        QApplication::alert(window(), 500);
+}
+
+void CGabbexView::LogOffOnDestroy() {
+    if (connectionState >= 2)
+        commands.Invoke(ID_LOGOUT);
+}
+
+bool CGabbexView::MemberSelected() const {
+    const CChatRoom* room = CurrentRoom();
+    return room && !room->memberList->SelectedMember().empty();
+}
+
+bool CGabbexView::ConversationPaneHasFocus() const {
+    return qobject_cast<CHistory*>(QApplication::focusWidget()) != nullptr;
+}
+
+void CGabbexView::OpenWebPage(const QString& address) {
+    // Failures are not reported: the browser or the desktop says what went wrong.
+    if (urlOpener)
+        urlOpener(QUrl(address));
+}

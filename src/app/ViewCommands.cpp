@@ -1,0 +1,241 @@
+// The view's part of the command table: the enabling rule of every command the view receives,
+// and the handlers of the commands that belong to the view itself. The chat code attaches the
+// handlers of its own commands with CCommandTable::SetHandler.
+#include "CommandTable.h"
+#include "GabbexView.h"
+
+#include "chat/MemberListCtrl.h"
+#include "control/DispatchException.h"
+#include "display/History.h"
+#include "display/InputREdit.h"
+#include "resources/ResourceIds.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Language items in code order 0..6 (None, English, French, German, Italian, Portuguese,
+// Spanish), whatever the order of their ids.
+constexpr int kInputLanguageIds[7] = {32804, 32805, 32806, 32808, 32807, 32809, 32810};
+constexpr int kReadLanguageIds[7] = {32869, 32870, 32871, 32872, 32873, 32874, 32875};
+constexpr int kRoomLanguageIds[7] = {32811, 32812, 32813, 32814, 32815, 32817, 32816};
+
+// Page paths of the web commands; the home page has none.
+struct WebPage {
+    int id;
+    const char* path;
+};
+constexpr WebPage kWebPages[] = {
+    {ID_WEB_UPDATES, "/parlevox30/check_updates.htm"},
+    {ID_WEB_IRC_INFO, "/parlevox30/irc_information.htm"},
+    {ID_WEB_FAQ, "/parlevox30/frequently_asked_questions.htm"},
+    {ID_WEB_RELEASE_NOTES, "/parlevox30/release_notes.htm"},
+    {ID_WEB_HOME, ""},
+    {ID_WEB_SUPPORT, "/parlevox30/support.htm"},
+};
+
+const auto kAlways = [](CCmdUI& ui) { ui.Enable(true); };
+const auto kNever = [](CCmdUI& ui) { ui.Enable(false); };
+
+bool ConnectedOrConnecting(std::int32_t state) {
+    return state != 0 && state != 5;
+}
+
+} // namespace
+
+void CGabbexView::InstallCommands() {
+    InstallPaneCommands();
+    InstallConnectionCommands();
+    InstallRoomCommands();
+    InstallMemberCommands();
+    InstallLanguageCommands();
+    InstallHelpCommands();
+}
+
+void CGabbexView::InstallPaneCommands() {
+    commands.SetUpdateRule(ID_FILE_NEW, kAlways);
+    commands.SetUpdateRule(ID_FILE_SAVE, [this](CCmdUI& ui) { ui.Enable(currentTab >= 1); });
+    commands.SetHandler(ID_FILE_SAVE, [this] {
+        if (CHistory* pane = SelectedPane())
+            pane->SaveConversation([this] {
+                return prompter.GetSaveFileName(QString(), QStringLiteral("*.rtf"),
+                                                QStringLiteral("*.rtf"));
+            });
+    });
+    commands.SetUpdateRule(ID_EDIT_CUT, kNever);
+    commands.SetUpdateRule(ID_EDIT_COPY,
+                           [this](CCmdUI& ui) { ui.Enable(ConversationPaneHasFocus()); });
+    commands.SetHandler(ID_EDIT_COPY, [this] {
+        if (currentTab >= 1)
+            if (CHistory* pane = SelectedPane())
+                pane->copy();
+    });
+    commands.SetUpdateRule(ID_EDIT_PASTE,
+                           [this](CCmdUI& ui) { ui.Enable(QApplication::focusWidget() == input); });
+    commands.SetHandler(ID_EDIT_PASTE, [this] { input->Paste(); });
+    for (int id : {ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE})
+        commands.SetUpdateRule(id, kNever);
+    commands.SetUpdateRule(ID_EDIT_PREFERENCES, kAlways);
+    commands.SetUpdateRule(ID_ROOM_CLEAR, [this](CCmdUI& ui) { ui.Enable(currentTab >= 1); });
+    commands.SetHandler(ID_ROOM_CLEAR, [this] {
+        if (CHistory* pane = SelectedPane())
+            pane->Clear();
+    });
+    commands.SetUpdateRule(ID_SCROLL_LOCK, [this](CCmdUI& ui) {
+        const CChatRoom* room = CurrentRoom();
+        ui.Enable(room != nullptr);
+        ui.SetCheck(room && room->history->ScrollLock());
+    });
+    commands.SetHandler(ID_SCROLL_LOCK, [this] {
+        if (CChatRoom* room = CurrentRoom())
+            room->history->ToggleScrollLock();
+    });
+    commands.SetUpdateRule(ID_BEEPS, [this](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(messageBeeps);
+    });
+    commands.SetHandler(ID_BEEPS, [this] {
+        messageBeeps = !messageBeeps;
+        unseenMessages = false;
+    });
+    for (int id : {ID_SEND, ID_WHISPER, ID_ACTION, ID_THINK})
+        commands.SetUpdateRule(id, kAlways);
+}
+
+void CGabbexView::InstallConnectionCommands() {
+    commands.SetUpdateRule(ID_LOGIN, [this](CCmdUI& ui) { ui.Enable(connectionState == 0); });
+    commands.SetUpdateRule(ID_LOGOUT, [this](CCmdUI& ui) {
+        ui.Enable(ConnectedOrConnecting(connectionState));
+        const bool cancels = connectionState == 1 || connectionState == 3;
+        ui.SetText(LoadQString(cancels ? IDS_CANCEL_LOGIN : IDS_LOGOUT));
+    });
+    commands.SetUpdateRule(
+        ID_LIST_ROOMS, [this](CCmdUI& ui) { ui.Enable(ConnectedOrConnecting(connectionState)); });
+    commands.SetUpdateRule(ID_SERVER_BAN, [this](CCmdUI& ui) {
+        ui.Enable(ConnectedOrConnecting(connectionState) && (ownSysop || ownOwner));
+    });
+}
+
+void CGabbexView::InstallRoomCommands() {
+    commands.SetUpdateRule(ID_ROOM_ENTER, [this](CCmdUI& ui) { ui.Enable(connectionState == 4); });
+    commands.SetUpdateRule(ID_ROOM_EXIT, [this](CCmdUI& ui) {
+        const CChatRoom* room = CurrentRoom();
+        bool inside = false;
+        if (connectionState == 4 && room && !room->roomObject.IsNull()) {
+            try {
+                inside = room->roomObject.RoomState() != 0;
+            } catch (const CDispatchException&) {
+                inside = false;
+            }
+        }
+        ui.Enable(inside);
+    });
+    commands.SetUpdateRule(ID_ROOM_PROPERTIES, [this](CCmdUI& ui) {
+        const CChatRoom* room = CurrentRoom();
+        ui.Enable(room && room->ownHostRight);
+    });
+    commands.SetUpdateRule(ID_ROOMLIST_ENTER,
+                           [this](CCmdUI& ui) { ui.Enable(roomListClickedRow >= 0); });
+    commands.SetUpdateRule(ID_VIEW_ROOM_TEXT, [this](CCmdUI& ui) {
+        const CChatRoom* room = CurrentRoom();
+        ui.Enable(room != nullptr);
+        ui.SetCheck(room && room->showRoomText);
+    });
+}
+
+void CGabbexView::InstallMemberCommands() {
+    for (int id : {ID_EDIT_NICKNAME, ID_MEMBER_INVITE})
+        commands.SetUpdateRule(id, [this](CCmdUI& ui) { ui.Enable(IsRoomTab()); });
+    commands.SetUpdateRule(ID_MEMBER_AWAY, [this](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(awayMode);
+    });
+    const auto hostOverSelection = [this] {
+        const CChatRoom* room = CurrentRoom();
+        return room && MemberSelected() && room->ownHostRight;
+    };
+    for (int id : {ID_MEMBER_KICK, ID_MEMBER_KICKBAN, ID_MEMBER_HOST, ID_MEMBER_PARTICIPANT})
+        commands.SetUpdateRule(id,
+                               [hostOverSelection](CCmdUI& ui) { ui.Enable(hostOverSelection()); });
+    for (int id : {ID_MEMBER_SPEAKER, ID_MEMBER_OBSERVER})
+        commands.SetUpdateRule(id, [this, hostOverSelection](CCmdUI& ui) {
+            // Voice matters only in a moderated room (room mode 0x08).
+            ui.Enable(hostOverSelection() && (CurrentRoom()->roomModes & 0x08) != 0);
+        });
+    for (int id : {ID_MEMBER_WHOIS, ID_MEMBER_IGNORE, ID_MEMBER_RECOGNIZE})
+        commands.SetUpdateRule(id, kAlways);
+}
+
+void CGabbexView::InstallLanguageCommands() {
+    const auto languageRule = [this](int code, std::int32_t CChatRoom::*field,
+                                     bool lockedByServer) {
+        return [this, code, field, lockedByServer](CCmdUI& ui) {
+            const CChatRoom* room = CurrentRoom();
+            ui.Enable(room && !(lockedByServer && room->languageFromServer));
+            ui.SetCheck(room && room->*field == code);
+        };
+    };
+    for (int code = 0; code < 7; ++code) {
+        commands.SetUpdateRule(kInputLanguageIds[code],
+                               languageRule(code, &CChatRoom::inputLanguage, false));
+        commands.SetUpdateRule(kReadLanguageIds[code],
+                               languageRule(code, &CChatRoom::readLanguage, false));
+        commands.SetUpdateRule(kRoomLanguageIds[code],
+                               languageRule(code, &CChatRoom::roomLanguage, true));
+    }
+    for (int id = ID_WHISPER_IN_FIRST; id <= ID_WHISPER_IN_LAST; ++id)
+        commands.SetUpdateRule(id, [this](CCmdUI& ui) { ui.Enable(IsRoomTab()); });
+}
+
+void CGabbexView::InstallHelpCommands() {
+    commands.SetUpdateRule(ID_HELP_CONTENTS, kAlways);
+    commands.SetHandler(ID_HELP_CONTENTS, [this] { ShowHelp(QString()); });
+    commands.SetUpdateRule(ID_HELP_SEARCH, kAlways);
+    commands.SetHandler(ID_HELP_SEARCH, [this] { ShowHelp(QStringLiteral("topics")); });
+    for (const WebPage& page : kWebPages) {
+        commands.SetUpdateRule(page.id, kAlways);
+        const QString address = MakerSite() + QString::fromUtf8(page.path);
+        commands.SetHandler(page.id, [this, address] { OpenWebPage(address); });
+    }
+}
+
+QString CGabbexView::MakerSite() {
+    return QStringLiteral("https://www.brevanto.example");
+}
+
+QString CGabbexView::HelpFilePath() {
+    QStringList candidates;
+    const QString own = qEnvironmentVariable("PARLEVOX_HELP_DIR");
+    if (!own.isEmpty())
+        candidates << own;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    candidates << appDir + QStringLiteral("/help")
+               << appDir + QStringLiteral("/../share/parlevox/help");
+#ifdef PARLEVOX_DOCS_DIR
+    candidates << QStringLiteral(PARLEVOX_DOCS_DIR);
+#endif
+    for (const QString& dir : candidates) {
+        const QFileInfo page(QDir(dir).filePath(QStringLiteral("index.html")));
+        if (page.isFile())
+            return page.absoluteFilePath();
+    }
+    return QString();
+}
+
+void CGabbexView::ShowHelp(const QString& anchor) {
+    const QString path = HelpFilePath();
+    if (path.isEmpty()) {
+        prompter.MessageBox(QStringLiteral("Unable to find the Parlevox help pages."),
+                            MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(path);
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    if (urlOpener)
+        urlOpener(url);
+}
