@@ -26,6 +26,9 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::vector<RpcInterface*> inte
       assocGroupId(assocGroupId),
       peer(socket->peerAddress().toString() + ":" + QString::number(socket->peerPort())) {
     socket->setParent(this);
+    // Replies go out in one write per fragment; Nagle would hold back a last short fragment
+    // until the client acknowledges the one before.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &RpcConnection::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         if (!closing && (pending || !buffer.isEmpty()))
