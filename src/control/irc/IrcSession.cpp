@@ -79,6 +79,9 @@ void CIrcSession::Impl::pump() {
     // The connection may go away while an event handler runs; look it up for every line.
     while (connection && connection->takeLine(line)) {
         handleLine(line);
+        // A handler may run a nested event loop (a modal dialog); the lines still buffered are
+        // then handled from inside it, so events keep arriving while the dialog is open.
+        schedulePump();
         events.flush(isAlive);
         if (!alive)
             return;
@@ -471,8 +474,9 @@ void CIrcSession::Impl::onErrorNumeric(const IrcMessage& m) {
     if (!room && n == ERR_UNKNOWNMODE)
         room = lastModeRoom.lock();
     if (room && !room->removed) {
-        const QString described =
-            m.params.size() > 2 ? m.param(1) + QStringLiteral(": ") + text : text;
+        // Name the member or mask the error is about, unless it is the room itself.
+        const bool aboutRoom = m.params.size() <= 2 || trackedRoom(m.param(1)) == room;
+        const QString described = aboutRoom ? text : m.param(1) + QStringLiteral(": ") + text;
         if (joinFailed(room, n, described))
             return;
         roomError(room, n, described);
@@ -580,6 +584,10 @@ QString CIrcSession::nickname() const {
 
 int CIrcSession::queuedLineCount() const {
     return static_cast<int>(d->queue.size());
+}
+
+void CIrcSession::writeAllowedLines() {
+    d->drain();
 }
 
 void CIrcSession::connectAndLogOn(const QString& server, const QString& nickname,

@@ -54,8 +54,10 @@ public:
     void changeRoomProperty(CIrcRoom& room, const QString& property, const CVariant& value);
     CItemBag roomPropertyBag(const CIrcRoom& room, const QString& property) const;
 
-    // Lines written to the socket so far (tests) and queued behind flood control.
+    // Lines waiting behind flood control, and writing those it allows now (the queue's clock
+    // may be a test's).
     int queuedLineCount() const;
+    void writeAllowedLines();
 
     class Impl;
 

@@ -1,0 +1,145 @@
+#include "EngineFixture.h"
+
+#include "control/ControlErrors.h"
+
+#include <QTcpServer>
+
+namespace {
+
+class Failure : public EngineFixture {
+protected:
+    // The events from the first ConnectionError on, once the state is back to 0.
+    QStringList Ending() {
+        EXPECT_TRUE(log->waitFor("ConnectionStateChanged(0)", 5000));
+        QStringList events = log->take();
+        const qsizetype first = events.indexOf(events.filter("ConnectionError").value(0));
+        return first < 0 ? events : events.mid(first);
+    }
+};
+
+TEST_F(Failure, RefusedConnection) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    control->ConnectAndLogOn("127.0.0.1:" + std::to_string(port), "alice", {}, {}, {});
+    EXPECT_EQ(Ending(), QStringList({QStringLiteral("ConnectionError(10002, The server 127.0.0.1 "
+                                                    "refused the connection on port %1.)")
+                                         .arg(port),
+                                     "ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+}
+
+TEST_F(Failure, BadServerText) {
+    control->ConnectAndLogOn("irc.example:notaport", "alice", {}, {}, {});
+    EXPECT_EQ(Ending(),
+              QStringList({"ConnectionError(10009, \"irc.example:notaport\" is not a server name.)",
+                           "ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+}
+
+TEST_F(Failure, ClosedByTheServerLeavesEveryRoom) {
+    LogOn();
+    CRoomObject room = Enter("#t");
+    peer.closeClient();
+    EXPECT_EQ(Ending(), QStringList({"ConnectionError(10004, The server closed the connection.)",
+                                     "ConnectionStateChanged(5)", "RoomStateChanged(#t, 0)",
+                                     "ConnectionStateChanged(0)"}));
+    EXPECT_EQ(room.RoomState(), 0);
+    EXPECT_EQ(control->ServerProtocol(), 0);
+}
+
+TEST_F(Failure, ErrorLineFromTheServer) {
+    LogOn();
+    peer.send("ERROR :Closing Link: 127.0.0.1 (Excess Flood)");
+    EXPECT_EQ(Ending(),
+              QStringList({"ConnectionError(10004, Closing Link: 127.0.0.1 (Excess Flood))",
+                           "ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+}
+
+TEST_F(Failure, SilentServerTimesOutAfterAPing) {
+    CControlOptions options = Options();
+    options.pingIdleMs = 200;
+    options.pingTimeoutMs = 300;
+    Make(options);
+    LogOn();
+    EXPECT_TRUE(
+        peer.waitForLineMatching([](const QByteArray& l) { return l.startsWith("PING :"); }));
+    const QStringList ending = Ending();
+    ASSERT_FALSE(ending.isEmpty());
+    EXPECT_TRUE(ending.first().startsWith("ConnectionError(10005, The server has not answered"))
+        << ending.first().toStdString();
+}
+
+TEST_F(Failure, AnsweredPingKeepsTheConnection) {
+    CControlOptions options = Options();
+    options.pingIdleMs = 150;
+    options.pingTimeoutMs = 300;
+    Make(options);
+    peer.setResponder([this](const QByteArray& line) {
+        if (line.startsWith("PING "))
+            peer.send(":irc.test.local PONG irc.test.local " + line.mid(5));
+    });
+    LogOn();
+    testsupport::WaitFor([] { return false; }, 1200);
+    EXPECT_EQ(control->ConnectionState(), 4);
+    EXPECT_TRUE(log->matching("ConnectionError").isEmpty());
+}
+
+TEST_F(Failure, EndlessLineIsCutOff) {
+    CControlOptions options = Options();
+    options.maxLineBytes = 1024;
+    Make(options);
+    LogOn();
+    peer.sendRaw(":bob!b@h PRIVMSG #t :" + QByteArray(4000, 'x'));
+    EXPECT_EQ(Ending(),
+              QStringList({"ConnectionError(10006, The server sent a line longer than 1024 bytes.)",
+                           "ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+}
+
+TEST_F(Failure, LogOnTimeOut) {
+    CControlOptions options = Options();
+    options.logOnTimeoutMs = 300;
+    Make(options);
+    Connect();
+    EXPECT_EQ(Ending(),
+              QStringList({"ConnectionError(10007, The server did not accept the log-on in time.)",
+                           "ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+    EXPECT_TRUE(peer.waitForLine("QUIT"));
+}
+
+TEST_F(Failure, TlsHandshakeWithAPlainServer) {
+    control->ConnectAndLogOn("127.0.0.1:+" + std::to_string(peer.port()), "alice", {}, {}, {});
+    // The peer answers the TLS greeting in plain text.
+    ASSERT_TRUE(peer.waitForClient());
+    peer.sendRaw("NOTICE * :this is not TLS\r\n");
+    const QStringList ending = Ending();
+    ASSERT_FALSE(ending.isEmpty());
+    EXPECT_TRUE(ending.first().startsWith(
+        "ConnectionError(10003, The secure connection to 127.0.0.1 failed"))
+        << ending.first().toStdString();
+}
+
+TEST_F(Failure, AHandlerMayDisconnectWhileEventsArrive) {
+    LogOn();
+    Enter("#t");
+    // Each message makes the handler run a nested event loop, as a modal dialog does.
+    int nested = 0;
+    QObject::connect(control.get(), &CMsChatPr::RoomMessageReceived, control.get(),
+                     [&](const CRoomObject&, const std::string& from, std::int32_t, const CVariant&,
+                         const CVariant&, const CVariant&) {
+                         if (from == "bob" && nested++ == 0) {
+                             testsupport::WaitFor([&] { return nested >= 3; }, 2000);
+                             control->Disconnect();
+                         }
+                     });
+    peer.send(":bob!b@h PRIVMSG #t :one");
+    peer.send(":bob!b@h PRIVMSG #t :two");
+    peer.send(":bob!b@h PRIVMSG #t :three");
+    ASSERT_TRUE(log->waitFor("ConnectionStateChanged(0)", 3000));
+    EXPECT_EQ(nested, 3); // the later messages arrived while the first handler waited
+    EXPECT_EQ(
+        log->matching("RoomMessageReceived"),
+        QStringList({"RoomMessageReceived(#t, bob, 0, one)", "RoomMessageReceived(#t, bob, 0, two)",
+                     "RoomMessageReceived(#t, bob, 0, three)"}));
+}
+
+} // namespace
