@@ -3,20 +3,23 @@
 #include "SettingsLog.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
+#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kLockWaitMs = 10000;
+constexpr int kLockWaitMs = 30000;
 constexpr int kStaleLockMs = 30000;
+constexpr int kLockPollMs = 20;
 
 QMutex& StoreMutex() {
     static QMutex mutex;
@@ -49,6 +52,18 @@ bool SaveDurably(const QString& path, const QByteArray& contents, bool privateFi
     if (!file.commit())
         return false;
     return SyncFolder(QFileInfo(path).absolutePath());
+}
+
+// QLockFile::tryLock backs off to sleeps of seconds; many short writers queue better with short
+// polls.
+bool AcquireLock(QLockFile& lock) {
+    QDeadlineTimer deadline(kLockWaitMs);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(kLockPollMs);
+    }
+    return true;
 }
 
 } // namespace
@@ -118,7 +133,7 @@ CRegistryStore::Modify(const std::function<RegistryStatus(CRegistryTree&)>& chan
         return RegistryAccessDenied;
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(kLockWaitMs))
+    if (!AcquireLock(lock))
         return RegistryTimeout;
     Snapshot snapshot = Load();
     const RegistryStatus status = change(snapshot.tree);

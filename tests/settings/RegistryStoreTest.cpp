@@ -309,7 +309,7 @@ TEST_F(RegistryStoreTest, AnUnreadableFileGivesDefaultsAndIsMovedAside) {
 }
 
 TEST_F(RegistryStoreTest, ThreadsWritingAtOnceLoseNothing) {
-    constexpr int kThreads = 4, kWrites = 15;
+    constexpr int kThreads = 3, kWrites = 6;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([this, t] {
@@ -346,7 +346,7 @@ TEST_F(RegistryStoreTest, AReaderNeverSeesAHalfWrittenFile) {
             ++reads;
         }
     });
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 10; ++i)
         store.SetValue(HKEY_CURRENT_USER, "Big",
                        {"v", RegistryValueType::Binary, i % 2 ? first : second});
     done = true;

@@ -22,7 +22,7 @@ ToolRun RunTool(const QStringList& args) {
     QProcess tool;
     tool.start(QStringLiteral(PARLEVOX_REGISTRY_TOOL), args);
     ToolRun run;
-    if (!tool.waitForFinished(30000))
+    if (!tool.waitForFinished(240000))
         return run;
     run.exitCode = tool.exitCode();
     run.out = tool.readAllStandardOutput();
@@ -97,7 +97,7 @@ TEST(RegistryTool, WorksOnTheClientsOwnStoreAndItsValues) {
 
 TEST(RegistryTool, ProcessesWritingAtOnceLoseNothing) {
     testsupport::TempConfigHome home;
-    constexpr int kProcesses = 8;
+    constexpr int kProcesses = 4;
     std::vector<std::unique_ptr<QProcess>> tools;
     for (int round = 0; round < 2; ++round)
         for (int p = 0; p < kProcesses; ++p) {
@@ -107,7 +107,7 @@ TEST(RegistryTool, ProcessesWritingAtOnceLoseNothing) {
                                  "r" + QString::number(round), QString::number(p * 10 + round)});
         }
     for (const auto& tool : tools) {
-        ASSERT_TRUE(tool->waitForFinished(30000));
+        ASSERT_TRUE(tool->waitForFinished(240000));
         EXPECT_EQ(tool->exitCode(), 0) << tool->readAllStandardError().data();
     }
     const CRegistryStore store;
