@@ -120,6 +120,7 @@ void CIrcSession::Impl::resetSessionData() {
     serverName.clear();
     serverVersion.clear();
     isupport = IrcIsupport();
+    isupportSeen = false;
     whois.clear();
     nickOps.clear();
     ctcpAnswered.clear();
@@ -386,6 +387,7 @@ void CIrcSession::Impl::onWelcome(const IrcMessage& m) {
 }
 
 void CIrcSession::Impl::onIsupport(const IrcMessage& m) {
+    isupportSeen = true;
     isupport = IsupportParse(m, isupport);
     if (registration)
         registration->setNickLength(isupport.nickLen);
@@ -623,7 +625,12 @@ void CIrcSession::connectAndLogOn(const QString& server, const QString& nickname
             else
                 d->saslTimer.stop();
         };
-        out.ircxChanged = [this](bool on) { d->ircx = on; };
+        out.ircxChanged = [this](bool on) {
+            d->ircx = on;
+            // An IRCX server that advertises nothing has the IRCX room and member modes.
+            if (on && !d->isupportSeen)
+                d->isupport = IrcIsupport::ircxDefaults();
+        };
         d->registration = std::make_unique<IrcRegistration>(
             IrcRegistration::Settings{nickname, user, realName, password}, std::move(out));
         IrcConnection::TrustCheck trust = d->options.trustsCertificate;

@@ -170,6 +170,7 @@ public:
     QString serverName;
     QString serverVersion;
     IrcIsupport isupport;
+    bool isupportSeen = false;
 
     QHash<QString, RoomPtr> rooms; // casefolded name -> room joining or inside
     QSet<QString> ignored;         // casefolded nicknames

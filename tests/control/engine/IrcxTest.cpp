@@ -1,0 +1,105 @@
+#include "EngineFixture.h"
+
+namespace {
+
+using Lines = QList<QByteArray>;
+
+class Ircx : public EngineFixture {
+protected:
+    void LogOnIrcx() {
+        Connect();
+        peer.send(":ircx.test 800 * 1 0 ANON 512 *");
+        peer.send(":ircx.test 001 alice :Welcome");
+        peer.send(":ircx.test 376 alice :End");
+        ASSERT_TRUE(log->waitFor("ConnectionStateChanged(4)"));
+        ASSERT_EQ(control->ServerProtocol(), 1);
+        peer.takeNew();
+        log->take();
+    }
+
+    // Enters #t; the room counts as entered once its properties arrived.
+    CRoomObject EnterIrcx() {
+        CRoomObject room =
+            control->RoomCollection().AddRoom(CVariant::Long(1), CVariant::String("#t2"));
+        room.EnterRoom(CVariant::String("#t"), CVariant::String(""));
+        EXPECT_TRUE(peer.waitForLine("JOIN #t"));
+        peer.send(":alice!a@h JOIN :#t");
+        peer.send(":ircx.test 353 alice = #t :.alice @bob carol");
+        peer.send(":ircx.test 366 alice #t :End of /NAMES list.");
+        EXPECT_TRUE(peer.waitForLine("PROP #t TOPIC,LANGUAGE,ONJOIN,ONPART"));
+        testsupport::WaitFor([] { return false; }, 50);
+        EXPECT_TRUE(log->matching("RoomStateChanged").isEmpty()); // not before the properties
+        peer.send(":ircx.test 818 alice #t LANGUAGE :English");
+        peer.send(":ircx.test 818 alice #t ONJOIN :Hello\\nthere");
+        peer.send(":ircx.test 819 alice #t :End of properties");
+        EXPECT_TRUE(log->waitForPrefix("RoomStateChanged(#t, 2)"));
+        EXPECT_TRUE(log->waitForPrefix("RoomPropertiesReceived(#t"));
+        return room;
+    }
+};
+
+TEST_F(Ircx, EnteringWaitsForTheRoomsProperties) {
+    LogOnIrcx();
+    CRoomObject room = EnterIrcx();
+    const QStringList events = log->take();
+    EXPECT_EQ(events.filter("MemberJoined"),
+              QStringList({"MemberJoined(#t, alice, {Nickname=alice, Modes=9472, Identity=a@h})",
+                           "MemberJoined(#t, bob, {Nickname=bob, Modes=9216})",
+                           "MemberJoined(#t, carol, {Nickname=carol, Modes=10240})"}));
+    EXPECT_EQ(
+        events.filter("RoomPropertiesReceived"),
+        QStringList({"RoomPropertiesReceived(#t, {Name=#t, Topic=, MaxMemberCount=0, Modes=0, "
+                     "Language=English, OnJoin=Hello\\nthere, OnPart=})"}));
+    EXPECT_EQ(room.RoomPropertyBag("Language").Item("Language").ToString(), "English");
+}
+
+TEST_F(Ircx, PropertiesWithoutAnAnswerStillEnterTheRoom) {
+    LogOnIrcx();
+    CRoomObject room =
+        control->RoomCollection().AddRoom(CVariant::Long(1), CVariant::String("#q2"));
+    room.EnterRoom(CVariant::String("#q"), CVariant::String(""));
+    ASSERT_TRUE(peer.waitForLine("JOIN #q"));
+    peer.send(":alice!a@h JOIN :#q");
+    EXPECT_TRUE(log->waitFor("RoomStateChanged(#q, 2)", 2000));
+}
+
+TEST_F(Ircx, OperationLines) {
+    LogOnIrcx();
+    CRoomObject room = EnterIrcx();
+    peer.takeNew();
+    control->SendPrivateMessage(0, CVariant::String("psst"), CVariant::StringArray({"bob", "zed"}));
+    room.ChangeRoomProperty("Language", CVariant::String("French"));
+    room.ChangeRoomProperty("OnJoin", CVariant::String("Hi\nthere"));
+    room.ChangeRoomProperty("Modes", CVariant::Long(0x02));
+    room.SendRoomMessage(0x02, CVariant::String("x=1"));
+    CItemBag query = control->NewItemBag();
+    query.SetItem("Nickname", CVariant::String("carol"));
+    room.BanMembers(query, 1);
+    const Lines expected = {
+        "WHISPER #t bob :psst",        "PRIVMSG zed :psst", "PROP #t LANGUAGE :French",
+        "PROP #t ONJOIN :Hi\\nthere",  "MODE #t +h",        "DATA #t PARLEVOX.DATA :x=1",
+        "ACCESS #t ADD DENY carol!*@*"};
+    testsupport::WaitFor([&] { return peer.newCount() >= expected.size(); });
+    EXPECT_EQ(peer.takeNew(), expected);
+}
+
+TEST_F(Ircx, Events) {
+    LogOnIrcx();
+    EnterIrcx();
+    log->take();
+    const QStringList events = Feed(
+        {":bob!b@h WHISPER #t alice :psst",
+         ":bob!b@h WHISPER #t alice :\x01"
+         "ACTION nods\x01",
+         ":bob!b@h PROP #t LANGUAGE :German", ":bob!b@h DATA #t PARLEVOX.DATA :x=1",
+         ":bob!b@h DATA #t OTHER.TAG :ignored", ":bob!b@h MODE #t +q carol", ":bob!b@h MODE #t +h"},
+        6);
+    EXPECT_EQ(events, QStringList({"RoomMessageReceived(#t, bob, 32, psst)",
+                                   "RoomMessageReceived(#t, bob, 160, nods)",
+                                   "RoomPropertyChanged(#t, bob, Language, &English, &German)",
+                                   "RoomMessageReceived(#t, bob, 2, x=1)",
+                                   "MemberPropertyChanged(#t, carol, bob, Modes, &10240, &9472)",
+                                   "RoomPropertyChanged(#t, bob, Modes, &0, &2)"}));
+}
+
+} // namespace
