@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,10 @@ struct StringRow {
     QByteArray prefix;
 };
 
+void PrintTo(const StringRow& row, std::ostream* os) {
+    *os << "length " << row.length;
+}
+
 class StringFormTest : public ::testing::TestWithParam<StringRow> {};
 
 TEST_P(StringFormTest, LengthPrefixAndRoundTrip) {
@@ -142,6 +147,10 @@ struct ReadRow {
     bool ok;
     std::string text;
 };
+
+void PrintTo(const ReadRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class StringReadTest : public ::testing::TestWithParam<ReadRow> {};
 
@@ -305,6 +314,10 @@ struct CountRow {
     bool whole;
 };
 
+void PrintTo(const CountRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class NicknameCountTest : public ::testing::TestWithParam<CountRow> {};
 
 TEST_P(NicknameCountTest, UntrustedCountIsBoundedByTheData) {
@@ -341,6 +354,10 @@ struct FlagsRow {
     std::uint32_t word;
 };
 
+void PrintTo(const FlagsRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class FormatFlagsTest : public ::testing::TestWithParam<FlagsRow> {};
 
 TEST_P(FormatFlagsTest, Word) {
@@ -363,6 +380,10 @@ struct SetFlagsRow {
     std::uint32_t word;
     CFormatData after;
 };
+
+void PrintTo(const SetFlagsRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SetFormatFlagsTest : public ::testing::TestWithParam<SetFlagsRow> {};
 

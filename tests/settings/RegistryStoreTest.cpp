@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,10 @@ struct ValueRow {
     const char* name;
     CRegistryValue value;
 };
+
+void PrintTo(const ValueRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class RegistryValueTest : public RegistryStoreTest,
                           public ::testing::WithParamInterface<ValueRow> {};
@@ -125,6 +130,10 @@ struct StringReadRow {
     bool found;
     std::string text;
 };
+
+void PrintTo(const StringReadRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class StringValueTest : public RegistryStoreTest,
                         public ::testing::WithParamInterface<StringReadRow> {};
