@@ -46,6 +46,13 @@ CMemberListCtrl::CMemberListCtrl(QWidget* parent) : QTreeWidget(parent) {
         images.clear();
 }
 
+bool CMemberListCtrl::TakeImageFailure() {
+    if (imagesLoaded || imageFailureTaken)
+        return false;
+    imageFailureTaken = true;
+    return true;
+}
+
 int CMemberListCtrl::RowCount() const {
     return topLevelItemCount();
 }

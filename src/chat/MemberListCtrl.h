@@ -22,6 +22,9 @@ public:
 
     // False when the member images could not be loaded; the list then shows no images.
     bool ImagesLoaded() const { return imagesLoaded; }
+    // True the first time it is asked after the images failed to load: the failure is reported
+    // once per list.
+    bool TakeImageFailure();
 
     int RowCount() const;
     // Appends a row with item data 0; returns its index.
@@ -60,5 +63,6 @@ private:
     QTreeWidgetItem* Row(int row) const;
 
     bool imagesLoaded = false;
+    bool imageFailureTaken = false;
     QList<QIcon> images;
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CGabbexView;
+class CRegistryStore;
+
+// Connecting and logging on: the Log in and Log out commands, and the connection events of the
+// control (state, errors, server texts).
+class CLogon : public QObject {
+    Q_OBJECT
+
+public:
+    // How the program ends when the user leaves the logon dialog with Exit.
+    using ExitProcess = std::function<void(int code)>;
+
+    CLogon(CGabbexView& view, const CRegistryStore& store);
+
+    static CLogon* Of(const CGabbexView& view);
+    void SetExitProcess(ExitProcess exit) { exitProcess = std::move(exit); }
+
+    void LogInCommand();
+    void LogOutCommand();
+
+    void ConnectionStateChanged(std::int32_t newState);
+    void ConnectionError(std::int32_t code, const std::string& description);
+    void ServerTextReceived(std::int32_t kind, const std::string& text);
+
+    // The connection pane of the status bar: the protocol prefix and the state's text.
+    static QString ConnectionPaneText(std::int32_t state, std::int32_t protocol);
+
+    static constexpr int kHintColumnWidth = 518;
+
+private:
+    CGabbexView& view;
+    const CRegistryStore& store;
+    ExitProcess exitProcess;
+    // The kind of the last server text shown, across the whole run; none at first.
+    std::int32_t lastServerTextKind = -1;
+    bool anyServerText = false;
+};

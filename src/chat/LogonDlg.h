@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+class CPrompter;
+class CRegistryStore;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+// Dialog 138: where and as whom to log on. The entries the user changes are remembered in the
+// store; the port and the password never are, and the password is never logged.
+class CLogonDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kIdd = 138;
+    static constexpr std::string_view kTlsPort = "6697";
+
+    // The store is read when the dialog opens and written by its OK step; the prompter shows
+    // the dialog's messages. Both must outlive the dialog.
+    CLogonDlg(const CRegistryStore& store, CPrompter& prompter, QWidget* parent = nullptr);
+
+    // Reads the remembered entries (or their defaults) into the fields and clears the change
+    // flags. Opens the help contents once per run when "Display help at startup" is checked.
+    void LoadEntries();
+    void SetShowHelpContents(std::function<void()> show) { showHelpContents = std::move(show); }
+
+    // The server text for the control: "host", "host:port", or "host:+port" for TLS.
+    std::string ServerText() const;
+
+    // The OK step: checks the nickname and the user name, writes the changed entries and closes.
+    void accept() override;
+
+    // Values of the fields as the OK step took them.
+    std::string server;
+    std::string port;
+    std::string password;
+    std::string nickname;
+    std::string userName;
+    std::string realName;
+    bool listRooms = true;
+    bool displayHelp = true;
+    bool useTls = false;
+
+    // Set when the user changed the field since LoadEntries.
+    bool nicknameChanged = false;
+    bool userNameChanged = false;
+    bool realNameChanged = false;
+    bool listRoomsChanged = false;
+    bool displayHelpChanged = false;
+    bool useTlsChanged = false;
+
+    QComboBox* ServerBox() const { return serverBox; }
+    QLineEdit* PortEdit() const { return portEdit; }
+    QLineEdit* PasswordEdit() const { return passwordEdit; }
+    QLineEdit* NicknameEdit() const { return nicknameEdit; }
+    QLineEdit* UserNameEdit() const { return userNameEdit; }
+    QLineEdit* RealNameEdit() const { return realNameEdit; }
+    QCheckBox* ListRoomsBox() const { return listRoomsBox; }
+    QCheckBox* DisplayHelpBox() const { return displayHelpBox; }
+    QCheckBox* UseTlsBox() const { return useTlsBox; }
+
+    // The preset list of the server field: the default host first, then public networks.
+    static std::span<const std::string_view> PresetServers();
+    // Whether the text has a character of the alpha-numeric set of string 62327.
+    static bool HasAlphaNumeric(const std::string& text);
+
+private:
+    void BuildFields();
+    void TakeFields();
+    std::string ReadEntry(const char* name, const std::string& fallback) const;
+    void WriteEntry(const char* name, const std::string& value) const;
+    bool ReadFlag(const char* name, bool fallback) const;
+    void PortEdited(const QString& text);
+
+    const CRegistryStore& store;
+    CPrompter& prompter;
+    std::function<void()> showHelpContents;
+    std::string serverAtOpen;
+
+    QComboBox* serverBox = nullptr;
+    QLineEdit* portEdit = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QLineEdit* nicknameEdit = nullptr;
+    QLineEdit* userNameEdit = nullptr;
+    QLineEdit* realNameEdit = nullptr;
+    QCheckBox* listRoomsBox = nullptr;
+    QCheckBox* displayHelpBox = nullptr;
+    QCheckBox* useTlsBox = nullptr;
+};

@@ -1,0 +1,263 @@
+// Logon, rooms, keys and members through the whole client (view, room parts, control engine)
+// against real IRC servers started on loopback, with a second user played by a raw client.
+#include "app/CommandTable.h"
+#include "app/GabbexView.h"
+#include "app/RoomsTab.h"
+#include "chat/ChatRoom.h"
+#include "chat/LogonDlg.h"
+#include "chat/MemberListCtrl.h"
+#include "chat/MemberModes.h"
+#include "chat/PasswordDlg.h"
+#include "chat/RoomTabs.h"
+#include "chat/RoomsChat.h"
+#include "control/ControlErrors.h"
+#include "control/MsChatPr.h"
+#include "display/History.h"
+#include "resources/ResourceIds.h"
+#include "settings/ChatSettings.h"
+#include "settings/Registry.h"
+#include "tests/support/IrcServers.h"
+#include "tests/support/RawIrcClient.h"
+#include "tests/support/TempConfigHome.h"
+#include "tests/support/WaitFor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using testsupport::WaitFor;
+
+enum class ServerKind { Ngircd, Inspircd };
+
+std::unique_ptr<testsupport::IrcServer> MakeServer(ServerKind kind) {
+    if (kind == ServerKind::Ngircd)
+        return std::make_unique<testsupport::NgircdServer>();
+    return std::make_unique<testsupport::InspircdServer>();
+}
+
+class RoomsOnServer : public ::testing::TestWithParam<ServerKind> {
+protected:
+    testsupport::TempConfigHome home;
+    std::unique_ptr<testsupport::IrcServer> server = MakeServer(GetParam());
+    CRegistryStore store{home.path() + QStringLiteral("/reg.ini")};
+    CChatSettings settings;
+    CCommandTable commands;
+    std::unique_ptr<CGabbexView> view;
+    CRoomTabs* roomTabs = nullptr;
+    std::vector<QString> messages;
+    // Answers for the key dialog in order; an empty optional is Cancel.
+    std::deque<std::optional<QString>> keyAnswers;
+    int keyDialogs = 0;
+
+    void SetUp() override {
+        PARLEVOX_START_IRC_SERVER(*server);
+        // Quick flood control keeps the test short; the servers take these few lines.
+        view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
+            CControlOptions options;
+            options.floodBurst = 30;
+            options.floodIntervalMs = 100;
+            return CMsChatPr::Create(owner, options);
+        });
+        view->Prompter().SetScript([this](CPrompt& prompt) { return Answer(prompt); });
+        ASSERT_TRUE(view->Create());
+        CRoomsChat::Install(*view, store);
+        roomTabs = CRoomTabs::Of(*view);
+        view->resize(640, 400);
+        // The room error handler of incoming messages asks for the key; the test makes sure the
+        // flag is set whichever handlers the view has.
+        QObject::connect(view->Control(), &CMsChatPr::RoomError, view.get(),
+                         [this](const CRoomObject&, std::int32_t code, const std::string&) {
+                             if (code == ControlError::RoomNeedsKey)
+                                 view->roomKeyNeeded = true;
+                         });
+    }
+
+    int Answer(CPrompt& prompt) {
+        if (prompt.kind != CPrompt::Kind::Dialog) {
+            messages.push_back(prompt.text);
+            return int(IDOK);
+        }
+        if (auto* logon = dynamic_cast<CLogonDlg*>(prompt.dialog)) {
+            logon->ServerBox()->setEditText(server->host());
+            logon->PortEdit()->setText(QString::number(server->port()));
+            logon->NicknameEdit()->setText(QStringLiteral("alice"));
+            logon->UserNameEdit()->setText(QStringLiteral("alice"));
+            logon->ListRoomsBox()->setChecked(false);
+            logon->accept();
+            return CPrompter::kUseDialogResult;
+        }
+        if (auto* key = dynamic_cast<CPasswordDlg*>(prompt.dialog)) {
+            ++keyDialogs;
+            if (keyAnswers.empty() || !keyAnswers.front()) {
+                if (!keyAnswers.empty())
+                    keyAnswers.pop_front();
+                return int(QDialog::Rejected);
+            }
+            key->KeyEdit()->setText(*keyAnswers.front());
+            keyAnswers.pop_front();
+            key->accept();
+            return CPrompter::kUseDialogResult;
+        }
+        return int(QDialog::Rejected);
+    }
+
+    void LogOn() {
+        // The help pages would open with the first logon dialog of the run.
+        ASSERT_TRUE(
+            WriteStringValue(store, HKEY_CURRENT_USER, ApplicationKey(), "DisplayHelp", "false"));
+        commands.Run(ID_LOGIN);
+        ASSERT_TRUE(WaitFor([&] { return view->connectionState == 4; }, 20000))
+            << "state " << view->connectionState << " messages " << messages.size();
+        EXPECT_EQ(view->ownNickname, "alice");
+    }
+
+    void Peer(testsupport::RawIrcClient& peer, const QByteArray& nick) {
+        ASSERT_TRUE(peer.connectTo(server->port())) << peer.errorString().toStdString();
+        peer.registerAs(nick);
+        ASSERT_FALSE(peer.waitForCommand("001").isEmpty()) << peer.errorString().toStdString();
+    }
+
+    int TabOf(const std::string& name) const {
+        for (int i = 2; i <= view->lastTab; ++i) {
+            if (view->rooms[std::size_t(i)] && view->rooms[std::size_t(i)]->roomName == name)
+                return i;
+        }
+        return -1;
+    }
+    CChatRoom* Room(const std::string& name) const {
+        const int index = TabOf(name);
+        return index < 0 ? nullptr : view->rooms[std::size_t(index)].get();
+    }
+    int Row(const std::string& room, const std::string& nick) const {
+        const CChatRoom* record = Room(room);
+        return record ? record->memberList->FindRow(nick) : -1;
+    }
+    QString Pane(const std::string& room) const {
+        const CChatRoom* record = Room(room);
+        return record ? record->history->toPlainText() : QString();
+    }
+    bool Listed(const std::string& room, int members) const {
+        const CChatRoom* record = Room(room);
+        return record && !record->memberListing && record->memberList->RowCount() == members;
+    }
+};
+
+TEST_P(RoomsOnServer, LogOnEnterTwoRoomsAndFollowAMember) {
+    LogOn();
+    EXPECT_FALSE(view->ServerPane()->toPlainText().isEmpty());
+    EXPECT_EQ(view->RoomList()->headerItem()->text(0),
+              "Right click on this window for the room list");
+
+    roomTabs->EnterRoomByName("#one", "");
+    roomTabs->EnterRoomByName("#two", "");
+    ASSERT_TRUE(WaitFor([&] { return Listed("#one", 1) && Listed("#two", 1); }, 15000));
+    EXPECT_EQ(view->Tabs()->TabText(2), "#one");
+    EXPECT_EQ(view->Tabs()->TabText(3), "#two");
+    EXPECT_EQ(view->currentTab, 3);
+    EXPECT_EQ(Row("#one", "alice"), 0);
+    EXPECT_EQ(Room("#one")->memberList->RowImage(0), ImageHost) << "the creator is host";
+    EXPECT_EQ(Room("#one")->ownHostRight, 1);
+    EXPECT_FALSE(Pane("#one").contains(QStringLiteral("has joined"))) << "no join lines";
+
+    testsupport::RawIrcClient bob;
+    Peer(bob, "bob");
+    bob.send("JOIN #one");
+    ASSERT_TRUE(WaitFor([&] { return Row("#one", "bob") == 1; }, 10000));
+    EXPECT_EQ(Room("#one")->memberList->RowImage(1), ImageSpeaker);
+    EXPECT_TRUE(Pane("#one").endsWith("bob has joined the conversation\n"));
+    EXPECT_EQ(Row("#two", "bob"), -1);
+    EXPECT_EQ(roomTabs->FindRoomWithMember("BOB"), 2);
+
+    bob.send("NICK bobby");
+    ASSERT_TRUE(WaitFor([&] { return Row("#one", "bobby") == 1; }, 10000));
+    EXPECT_TRUE(Pane("#one").endsWith("*** bob is now known as bobby\n"));
+
+    CChatRoom* one = Room("#one");
+    one->roomObject.ChangeMemberProperty("Modes", CVariant::Long(MemberMode::Host),
+                                         CVariant::String("bobby"));
+    ASSERT_TRUE(WaitFor([&] { return one->memberList->RowImage(1) == ImageHost; }, 10000));
+    EXPECT_TRUE(Pane("#one").contains("*** alice sets mode: host for bobby ***\n"))
+        << Pane("#one").toStdString();
+
+    one->roomObject.ChangeMemberProperty("Modes", CVariant::Long(MemberMode::Voice),
+                                         CVariant::String("bobby"));
+    ASSERT_TRUE(WaitFor([&] { return Pane("#one").contains("voice for bobby ***"); }, 10000))
+        << Pane("#one").toStdString();
+    EXPECT_EQ(one->memberList->RowImage(1), ImageHost);
+
+    bob.send("PART #one :bye");
+    ASSERT_TRUE(WaitFor([&] { return Row("#one", "bobby") < 0; }, 10000));
+    EXPECT_TRUE(Pane("#one").endsWith("bobby has left the conversation\n"));
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
+TEST_P(RoomsOnServer, KeyedRoomAsksForTheKeyUntilRightOrCancelled) {
+    LogOn();
+    testsupport::RawIrcClient bob;
+    Peer(bob, "bob");
+    for (const QByteArray room : {QByteArray("#locked"), QByteArray("#sealed")}) {
+        bob.send("JOIN " + room);
+        bob.send("MODE " + room + " +k sesame");
+        ASSERT_FALSE(bob.waitForLine([&](const QByteArray& line) {
+                            return line.contains("MODE " + room) && line.contains("+k");
+                        })
+                         .isEmpty());
+    }
+
+    // No key, then a wrong one, then the right one: the same tab enters at last.
+    keyAnswers = {QStringLiteral("wrong"), QStringLiteral("sesame")};
+    roomTabs->EnterRoomByName("#locked", "");
+    const int tab = view->lastTab;
+    ASSERT_TRUE(WaitFor([&] { return Listed("#locked", 2); }, 20000))
+        << "key dialogs " << keyDialogs;
+    EXPECT_EQ(keyDialogs, 2);
+    EXPECT_EQ(TabOf("#locked"), tab);
+    EXPECT_EQ(view->Tabs()->TabText(tab), "#locked");
+    EXPECT_GE(Row("#locked", "bob"), 0);
+
+    // Cancel gives the tab up.
+    keyAnswers = {std::nullopt};
+    roomTabs->EnterRoomByName("#sealed", "");
+    ASSERT_TRUE(WaitFor([&] { return keyDialogs == 3 && TabOf("#sealed") < 0; }, 20000));
+    EXPECT_EQ(view->lastTab, tab);
+    EXPECT_FALSE(roomTabs->IsRoomOpen("#sealed"));
+}
+
+TEST_P(RoomsOnServer, RefusedRoomShowsTheRoomErrorAndLosesItsTab) {
+    LogOn();
+    testsupport::RawIrcClient bob;
+    Peer(bob, "bob");
+    bob.send("JOIN #closed");
+    bob.send("MODE #closed +i");
+    ASSERT_FALSE(bob.waitForLine([](const QByteArray& line) {
+                        return line.contains("MODE #closed") && line.contains("+i");
+                    })
+                     .isEmpty());
+
+    roomTabs->EnterRoomByName("#closed", "");
+    ASSERT_GE(TabOf("#closed"), 2);
+    ASSERT_TRUE(WaitFor([&] { return TabOf("#closed") < 0; }, 15000));
+    EXPECT_EQ(view->lastTab, 1);
+    EXPECT_EQ(view->currentTab, 1);
+    EXPECT_EQ(keyDialogs, 0);
+    ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }, 5000)) << "no room error box";
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("#closed")))
+        << messages.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RoomsOnServer,
+                         ::testing::Values(ServerKind::Ngircd, ServerKind::Inspircd),
+                         [](const ::testing::TestParamInfo<ServerKind>& info) {
+                             return info.param == ServerKind::Ngircd ? std::string("ngircd")
+                                                                     : std::string("inspircd");
+                         });
+
+} // namespace
