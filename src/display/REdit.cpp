@@ -26,6 +26,8 @@ CREdit::CREdit(const CChatSettings& liveSettings, QWidget* parent)
     // spares the layout from scanning every paragraph for its first strong character.
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
+    // Beyond the explicit stops, tabs go to every half inch, as in a rich-edit control.
+    option.setTabStopDistance(CDisplayFormats::TwipsToPixels(kDefaultTabTwips));
     document()->setDefaultTextOption(option);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::StyledPanel);

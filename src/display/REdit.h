@@ -20,6 +20,8 @@ public:
     // Above this many characters every append first deletes the oldest kTrimCount characters.
     static constexpr int kTrimThreshold = 32000;
     static constexpr int kTrimCount = 475;
+    // Distance between the default tab stops.
+    static constexpr int kDefaultTabTwips = 720;
 
     // settings is the live instance; it must outlive the pane. Creating a pane rebuilds the
     // shared display formats from it.
