@@ -15,9 +15,13 @@
 
 namespace {
 
+bool IsEnter(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
 // Enter in any of the forms the window turns into Send, Whisper or Action.
 bool IsCommandEnter(const QKeyEvent* key) {
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    if (!IsEnter(key))
         return false;
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     return mods == Qt::NoModifier || mods == Qt::ControlModifier || mods == Qt::AltModifier;
@@ -87,7 +91,8 @@ bool CInputREdit::event(QEvent* event) {
 }
 
 void CInputREdit::keyPressEvent(QKeyEvent* event) {
-    if (IsCommandEnter(event)) {
+    // A message is one line: no form of Enter becomes a line break in it.
+    if (IsEnter(event)) {
         event->ignore();
         return;
     }

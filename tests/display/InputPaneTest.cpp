@@ -98,6 +98,10 @@ TEST_F(InputPaneTest, EnterKeysGoToTheWindowCommands) {
         EXPECT_EQ(input->Text(), "hi");
         input->clear();
     }
+    QTest::keyClicks(input, "one");
+    QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(input, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(input->Text(), "one");
 }
 
 TEST_F(InputPaneTest, RestyleRepaintsAllTextAndKeepsTheCaret) {
