@@ -9,7 +9,7 @@ namespace rpc {
 
 RpcBinding::RpcBinding(std::string host, std::optional<uint16_t> endpoint,
                        const RpcOptions& options)
-    : networkAddress(std::move(host)), explicitEndpoint(endpoint.has_value()), options(options),
+    : networkAddress(std::move(host)), explicitEndpoint(endpoint), options(options),
       resolved(endpoint) {}
 
 uint32_t RpcBinding::fromStringBinding(const std::string& text, const RpcOptions& options,
@@ -93,7 +93,7 @@ uint32_t RpcBinding::takeAssociation(const SyntaxId& interface, std::unique_ptr<
     }
     uint16_t port = 0;
     if (explicitEndpoint) {
-        port = *resolved;
+        port = *explicitEndpoint;
     } else if (const uint32_t result = resolveEndpoint(interface, port)) {
         return result;
     }

@@ -42,7 +42,7 @@ private:
     void giveBack(std::unique_ptr<Association> association);
 
     const std::string networkAddress;
-    const bool explicitEndpoint;
+    const std::optional<uint16_t> explicitEndpoint; // from the string binding; never re-resolved
     const RpcOptions options;
     mutable std::mutex mutex; // guards resolved and idle
     std::mutex resolving;     // one endpoint-mapper query at a time

@@ -18,8 +18,8 @@ using testsupport::ScriptedRpcServer;
 namespace {
 
 QString scriptPath(const char* name) {
-    return QDir(qEnvironmentVariable("PARLEVOX_SOURCE_DIR"))
-        .filePath(QStringLiteral("tests/integration/translation/") + name);
+    const QString root = qEnvironmentVariable("PARLEVOX_SOURCE_DIR", PARLEVOX_TEST_SOURCE_DIR);
+    return QDir(root).filePath(QStringLiteral("tests/integration/translation/") + name);
 }
 
 TranslationServerSetting fixedHost(const std::string& host) {

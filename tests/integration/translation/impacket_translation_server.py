@@ -36,6 +36,8 @@ def main():
     server.addCallbacks(INTERFACE, '4242', {1: translate})
     server.daemon = True
     port = server.getListenPort()
+    # Listen before the port is announced; the server thread's own listen() comes later.
+    server._sock.listen(10)
     server.start()
     print(port, flush=True)
     sys.stdin.read()
