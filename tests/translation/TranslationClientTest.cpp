@@ -239,6 +239,29 @@ TEST(TranslationClient, UnreachableHostAndUnsetBinding) {
               TranslationErrorText(rpc::status::serverUnavailable));
 }
 
+TEST(TranslationClient, ConnectTimeOutIsReportedAsServerUnavailable) {
+    // A listener whose accept queue is full drops further connection attempts unanswered.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    rpc::RpcOptions options = quickOptions();
+    options.connectTimeout = std::chrono::milliseconds(300);
+    CTranslationClient client(options);
+    client.BindTranslationServer(
+        fixedHost("127.0.0.1[" + std::to_string(ntohs(address.sin_port)) + "]"));
+    EXPECT_EQ(client.GetTranslation(0, "x"), TranslationErrorText(rpc::status::serverUnavailable));
+    ::close(filler);
+    ::close(listener);
+}
+
 TEST(TranslationClient, SilentServerTimesOut) {
     ScriptedRpcServer server([](RpcPeer& peer) {
         peer.acceptBind();
