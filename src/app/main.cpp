@@ -1,7 +1,6 @@
-#include <QApplication>
+#include "app/GabbexApp.h"
 
 int main(int argc, char* argv[]) {
-    QApplication qtApp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Parlevox"));
-    return 0;
+    CGabbexApp app(argc, argv);
+    return app.Run();
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/GabbexDoc.h"
+#include "app/GabbexView.h"
+#include "settings/ChatSettings.h"
+#include "settings/RegistryStore.h"
+#include "translation/TranslationClient.h"
+
+#include <QApplication>
+
+#include <memory>
+
+class CMainFrame;
+
+// The application object: owns the event loop, the live chat settings and the translation
+// binding for the whole run, and makes the one main window. It loads the settings at start-up
+// and stores them at exit.
+class CGabbexApp {
+    // Declared first: the settings ask the running style for their default colours.
+    std::unique_ptr<QApplication> ownApp;
+
+public:
+    // Uses the running QApplication when there is one, else makes it from the command line.
+    CGabbexApp(int& argc, char** argv);
+    ~CGabbexApp();
+    CGabbexApp(const CGabbexApp&) = delete;
+    CGabbexApp& operator=(const CGabbexApp&) = delete;
+
+    static CGabbexApp* Instance() { return instance; }
+
+    // Start-up, the event loop until the main window closes, and shutdown; the exit code.
+    int Run();
+    // The start-up sequence; true when the main window exists.
+    bool InitInstance();
+    // The shutdown sequence: stores the settings when they were loaded; the exit code.
+    int ExitInstance();
+
+    // How the view makes its chat protocol control (tests make it fail or point it elsewhere).
+    void SetControlFactory(CGabbexView::ControlFactory factory) {
+        makeControl = std::move(factory);
+    }
+
+    CMainFrame* MainFrame() const { return frame.get(); }
+    CGabbexDoc& Document() { return document; }
+    CTranslationClient& Translation() { return translation; }
+
+    CChatSettings settings;
+
+private:
+    void InstallAppCommands();
+
+    static CGabbexApp* instance;
+    CRegistryStore store;
+    CTranslationClient translation;
+    CGabbexDoc document;
+    CGabbexView::ControlFactory makeControl;
+    std::unique_ptr<CMainFrame> frame;
+    // Whether the settings came from the store: only then may they be written back, or a start
+    // that failed early would replace the user's settings with defaults.
+    bool settingsLoaded = false;
+};

@@ -1,0 +1,165 @@
+#include "MainFrame.h"
+
+#include "CurrentView.h"
+#include "FlatToolbar.h"
+#include "GabbexView.h"
+#include "IdleUpdate.h"
+
+#include "resources/MenuResources.h"
+#include "resources/ResourceIds.h"
+#include "resources/StringTable.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+namespace {
+
+// Ids of the strings that size panes 0 to 3.
+constexpr std::array<int, 4> kPaneIds = {IDS_STATUS_INPUT, IDS_STATUS_READ, IDS_STATUS_ROOM,
+                                         IDS_CONNECTION_STATE};
+
+// Where the frame starts, in screen pixels.
+constexpr QRect kInitialGeometry(40, 40, 650, 400);
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), commands(this) {
+    InitIconResources();
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowIcon(QIcon(QString::fromUtf8(IconResourcePath(IDR_MAINFRAME).data())));
+    // The document "Parlevox" and the window title of the template, as a single-document frame
+    // shows them.
+    setWindowTitle(QStringLiteral("Parlevox - Translating Chat"));
+}
+
+CMainFrame::~CMainFrame() {
+    delete idle;
+    idle = nullptr;
+    // The view goes first: while it is destroyed it still runs commands of the frame's table.
+    delete takeCentralWidget();
+    view = nullptr;
+}
+
+bool CMainFrame::Create() {
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    InstallFrameCommands();
+    // Every action is the frame's too, so its keys work wherever the focus is in the window.
+    for (int id : commands.Ids())
+        addAction(commands.Action(id));
+    setGeometry(kInitialGeometry);
+    idle = new CIdleUpdate([this] { UpdateCommandUI(); });
+    return true;
+}
+
+void CMainFrame::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    for (const MenuItemResource& popup : MainMenuResource().items)
+        bar->addMenu(commands.BuildMenu(popup, bar));
+}
+
+void CMainFrame::CreateToolBar() {
+    toolBar = new CFlatToolbar(IDR_MAINFRAME, commands, this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setProperty("windowId", AFX_IDW_TOOLBAR);
+    toolBar->setWindowTitle(QStringLiteral("Toolbar"));
+    toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    toolBar->setMovable(true);
+    toolBar->setFloatable(true);
+    setDockNestingEnabled(true);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    bar->setProperty("windowId", AFX_IDW_STATUS_BAR);
+    bar->setSizeGripEnabled(false);
+    for (size_t i = 0; i < kPaneIds.size(); ++i) {
+        // A pane is as wide as its own id's string; later texts are clipped to that.
+        const QString sizing = LoadQString(kPaneIds[i]);
+        auto* pane = new QLabel(sizing, bar);
+        pane->setObjectName(QStringLiteral("pane%1").arg(i));
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setTextFormat(Qt::PlainText);
+        const int margins = 2 * pane->frameWidth() + 2 * pane->margin() + 4;
+        pane->setFixedWidth(pane->fontMetrics().horizontalAdvance(sizing) + margins);
+        panes[i] = pane;
+        bar->addWidget(pane);
+    }
+    auto* prompt = new QLabel(bar);
+    prompt->setObjectName(QStringLiteral("pane4"));
+    prompt->setTextFormat(Qt::PlainText);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    prompt->setFixedWidth(screen ? screen->geometry().width() / 4 : 160);
+    panes[kPromptPane] = prompt;
+    bar->addWidget(prompt);
+}
+
+void CMainFrame::InstallFrameCommands() {
+    commands.SetHandler(ID_APP_EXIT, [this] { close(); });
+    commands.SetUpdateRule(ID_APP_EXIT, [](CCmdUI& ui) { ui.Enable(true); });
+    commands.SetHandler(ID_VIEW_TOOLBAR, [this] { toolBar->setVisible(!toolBar->isVisible()); });
+    commands.SetUpdateRule(ID_VIEW_TOOLBAR, [this](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(!toolBar->isHidden());
+    });
+    commands.SetHandler(ID_VIEW_STATUS_BAR,
+                        [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+    commands.SetUpdateRule(ID_VIEW_STATUS_BAR, [this](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(!statusBar()->isHidden());
+    });
+}
+
+void CMainFrame::SetView(CGabbexView* newView) {
+    view = newView;
+    setCentralWidget(view);
+    currentView = view;
+}
+
+QLabel* CMainFrame::StatusPane(int index) const {
+    if (index < 0 || index >= kStatusPaneCount)
+        return nullptr;
+    return panes[size_t(index)];
+}
+
+void CMainFrame::UpdateCommandUI() {
+    commands.UpdateAll();
+    UpdateStatusPanes();
+}
+
+void CMainFrame::UpdateStatusPanes() {
+    if (!view || !panes[0])
+        return;
+    currentView = view;
+    const CChatRoom* room = view->CurrentRoom();
+    const int languages[3] = {room ? room->inputLanguage : 0, room ? room->readLanguage : 0,
+                              room ? room->roomLanguage : 0};
+    for (int i = 0; i < 3; ++i) {
+        const QString text = LoadQString(kPaneIds[size_t(i)] + languages[i]);
+        if (panes[size_t(i)]->text() != text)
+            panes[size_t(i)]->setText(text);
+    }
+    const QString connection = LoadQString(IDS_PROTOCOL_PREFIX + view->serverProtocol) +
+                               LoadQString(IDS_CONNECTION_STATE + view->connectionState);
+    if (panes[3]->text() != connection)
+        panes[3]->setText(connection);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    // Prompts go to their own pane instead of covering the others.
+    if (event->type() == QEvent::StatusTip) {
+        if (panes[kPromptPane])
+            panes[kPromptPane]->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
