@@ -10,6 +10,10 @@ constexpr std::array<char16_t, 32> cp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 bool isAscii(QByteArrayView bytes) {
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -23,6 +27,10 @@ bool isValidUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        while (p < end && *p < 0x80)
+            ++p;
+        if (p == end)
+            break;
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
@@ -104,8 +112,11 @@ void parseTags(QByteArrayView tags, bool lineIsUtf8, QMap<QString, QString>& out
             if (eq < 0) {
                 out.insert(decodePiece(tag, lineIsUtf8), QString());
             } else if (eq > 0) {
-                const QString raw = decodePiece(tag.sliced(eq + 1), lineIsUtf8);
-                out.insert(decodePiece(tag.first(eq), lineIsUtf8), UnescapeTagValue(raw));
+                const QByteArrayView value = tag.sliced(eq + 1);
+                QString decoded = decodePiece(value, lineIsUtf8);
+                if (value.contains('\\'))
+                    decoded = UnescapeTagValue(decoded);
+                out.insert(decodePiece(tag.first(eq), lineIsUtf8), std::move(decoded));
             }
         }
         pos = end + 1;
@@ -121,7 +132,34 @@ QByteArray upperAscii(QByteArrayView command) {
     return out;
 }
 
+// Shared strings for the verbs that arrive most, so a burst allocates none for them.
+const QString* knownCommand(QByteArrayView command) {
+    static const std::array<QString, 1000> numerics = [] {
+        std::array<QString, 1000> all;
+        for (int i = 0; i < 1000; ++i)
+            all[static_cast<size_t>(i)] = QString::asprintf("%03d", i);
+        return all;
+    }();
+    static const std::array<QString, 16> words = {
+        QStringLiteral("PRIVMSG"), QStringLiteral("NOTICE"),  QStringLiteral("JOIN"),
+        QStringLiteral("PART"),    QStringLiteral("QUIT"),    QStringLiteral("MODE"),
+        QStringLiteral("NICK"),    QStringLiteral("PING"),    QStringLiteral("PONG"),
+        QStringLiteral("KICK"),    QStringLiteral("TOPIC"),   QStringLiteral("AWAY"),
+        QStringLiteral("CAP"),     QStringLiteral("WHISPER"), QStringLiteral("PROP"),
+        QStringLiteral("INVITE")};
+    if (command.size() == 3 && isDigit(command[0]) && isDigit(command[1]) && isDigit(command[2]))
+        return &numerics[static_cast<size_t>((command[0] - '0') * 100 + (command[1] - '0') * 10 +
+                                             (command[2] - '0'))];
+    for (const QString& word : words) {
+        if (word.size() == command.size() && QLatin1String(command) == word)
+            return &word;
+    }
+    return nullptr;
+}
+
 QString decodeCommand(QByteArrayView command, bool lineIsUtf8) {
+    if (const QString* known = knownCommand(command))
+        return *known;
     for (const char c : command) {
         if (c >= 'a' && c <= 'z')
             return decodePiece(upperAscii(command), lineIsUtf8);
@@ -205,6 +243,7 @@ std::optional<IrcMessage> ParseIrcLine(QByteArrayView rawLine) {
     const QByteArrayView line = stripLineEnd(rawLine);
     const bool lineIsUtf8 = isValidUtf8(line);
     IrcMessage message;
+    message.params.reserve(4);
     qsizetype pos = skipSpaces(line, 0);
 
     if (pos < line.size() && line[pos] == '@') {
@@ -217,7 +256,8 @@ std::optional<IrcMessage> ParseIrcLine(QByteArrayView rawLine) {
         message.prefix = decodePiece(line.sliced(pos + 1, end - pos - 1), lineIsUtf8);
         pos = skipSpaces(line, end);
     }
-    if (pos >= line.size())
+    // A second source or tag section is not a command: such a line has none.
+    if (pos >= line.size() || line[pos] == ':' || line[pos] == '@')
         return std::nullopt;
     {
         const qsizetype end = findSpace(line, pos);

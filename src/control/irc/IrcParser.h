@@ -15,7 +15,7 @@
 //   tag      = key [ "=" escaped-value ]   ; "\:" ";"  "\s" SP  "\\" "\"  "\r" CR  "\n" LF,
 //                                          ; "\x" -> "x", a lone trailing "\" is dropped
 //   SPACE    = 1*" "                       ; repeated spaces separate like one
-//   command  = 1*( any byte but SP )       ; upper-cased (ASCII) in the result
+//   command  = 1*( any byte but SP ), not starting with ":" or "@"   ; upper-cased (ASCII)
 //   param    = middle / ( ":" trailing )   ; trailing takes the rest, spaces included
 //   middle   = 1*( any byte but SP ), not starting with ":"
 //

@@ -132,6 +132,8 @@ const std::vector<LineRow> lineRows = {
     {"only_tags_and_space", "@a=b   ", std::nullopt},
     {"only_prefix", ":server.name", std::nullopt},
     {"prefix_and_spaces", ":server.name   \r\n", std::nullopt},
+    {"second_prefix_is_no_command", ": :bob PRIVMSG #t :x", std::nullopt},
+    {"tags_after_source_are_no_command", ":a @b=c PRIVMSG #t :x", std::nullopt},
 };
 
 class ParserLines : public testing::TestWithParam<LineRow> {};

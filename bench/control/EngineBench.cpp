@@ -1,0 +1,166 @@
+// The whole engine fed from a loopback peer that writes as fast as it can: a burst of room
+// messages, then a room listing. Prints lines per second (lines parsed and dispatched) and events
+// per second (control events delivered to a counting sink); the display is not part of it.
+//
+//   control_engine_bench [room message lines] [listing rows]
+
+#include "control/MsChatPr.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+QByteArray RoomMessages(int count) {
+    QByteArray burst;
+    burst.reserve(qsizetype(count) * 110);
+    for (int i = 0; i < count; ++i) {
+        if (i % 3 == 0)
+            burst += "@time=2026-12-15T08:00:00.000Z;msgid=" + QByteArray::number(i) + ' ';
+        burst += ":user" + QByteArray::number(i % 50) + "!~user@host-" +
+                 QByteArray::number(i % 50) + ".example.net PRIVMSG #room :message number " +
+                 QByteArray::number(i) + " with some ordinary words in it\r\n";
+    }
+    burst += ":user0!~user@host PRIVMSG #room :END\r\n";
+    return burst;
+}
+
+QByteArray Listing(int count) {
+    QByteArray burst;
+    burst.reserve(qsizetype(count) * 70);
+    for (int i = 0; i < count; ++i)
+        burst += ":irc.test.local 322 alice #room" + QByteArray::number(i) + ' ' +
+                 QByteArray::number(i % 300) + " :[+nt] topic of room " + QByteArray::number(i) +
+                 "\r\n";
+    burst += ":irc.test.local 323 alice :End of LIST\r\n";
+    return burst;
+}
+
+// The peer runs in its own thread with blocking sockets, so it writes as fast as the kernel
+// takes the bytes while the engine reads on the main thread.
+class Peer : public QThread {
+public:
+    Peer(QByteArray messages, QByteArray listing)
+        : messages(std::move(messages)), listing(std::move(listing)) {}
+    std::atomic<quint16> port{0};
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        port = server.serverPort();
+        if (!server.waitForNewConnection(10000))
+            return;
+        QTcpSocket* socket = server.nextPendingConnection();
+        auto waitFor = [&](const QByteArray& prefix) {
+            QByteArray buffer;
+            while (socket->waitForReadyRead(10000)) {
+                buffer += socket->readAll();
+                for (const QByteArray& line : buffer.split('\n')) {
+                    if (line.startsWith(prefix))
+                        return true;
+                }
+            }
+            return false;
+        };
+        auto write = [&](const QByteArray& bytes) {
+            socket->write(bytes);
+            while (socket->bytesToWrite() > 0)
+                socket->waitForBytesWritten(10000);
+        };
+        if (!waitFor("USER "))
+            return;
+        write(":irc.test.local 001 alice :Welcome\r\n:irc.test.local 376 alice :End\r\n");
+        if (!waitFor("JOIN #room"))
+            return;
+        write(":alice!~alice@host JOIN #room\r\n:irc.test.local 353 alice = #room :@alice\r\n"
+              ":irc.test.local 366 alice #room :End\r\n");
+        if (!waitFor("MODE #room"))
+            return;
+        write(messages);
+        if (!waitFor("LIST"))
+            return;
+        write(listing);
+        socket->waitForDisconnected(10000);
+    }
+
+private:
+    QByteArray messages;
+    QByteArray listing;
+};
+
+void Report(const char* stage, qint64 lines, qint64 events, qint64 bytes, qint64 ns) {
+    const double seconds = double(ns) / 1e9;
+    std::printf("%-22s %8lld lines %8lld events %7.1f MiB %8.3f s %12.0f lines/s %12.0f events/s\n",
+                stage, static_cast<long long>(lines), static_cast<long long>(events),
+                double(bytes) / (1024.0 * 1024.0), seconds, double(lines) / seconds,
+                double(events) / seconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int messageCount = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int rowCount = argc > 2 ? std::atoi(argv[2]) : 50000;
+    const QByteArray messages = RoomMessages(messageCount);
+    const QByteArray listing = Listing(rowCount);
+
+    Peer peer(messages, listing);
+    peer.start();
+    while (peer.port == 0)
+        QThread::msleep(1);
+
+    CControlOptions options;
+    options.floodBurst = 100;
+    options.maxLineBytes = 1 << 20;
+    std::unique_ptr<CMsChatPr> control(CMsChatPr::Create(nullptr, options));
+    qint64 events = 0;
+    bool messagesDone = false;
+    qint64 rows = 0;
+    QElapsedTimer timer;
+    CRoomObject room;
+    QObject::connect(control.get(), &CMsChatPr::RoomMessageReceived, control.get(),
+                     [&](const CRoomObject&, const std::string&, std::int32_t, const CVariant& text,
+                         const CVariant&, const CVariant&) {
+                         if (events++ == 0)
+                             timer.start();
+                         if (text.Text() == "END")
+                             messagesDone = true;
+                     });
+    QObject::connect(control.get(), &CMsChatPr::RoomPropertiesReceived, control.get(),
+                     [&](const CRoomObject& r, const CItemBag&) {
+                         if (r.IsNull() && rows++ == 0)
+                             timer.start();
+                     });
+    QObject::connect(control.get(), &CMsChatPr::RoomStateChanged, control.get(),
+                     [&](const CRoomObject&, std::int32_t state) {
+                         if (state == 2)
+                             std::fflush(stdout);
+                     });
+    control->ConnectAndLogOn("127.0.0.1:" + std::to_string(peer.port.load()), "alice", {}, {}, {});
+    QElapsedTimer guard;
+    guard.start();
+    while (control->ConnectionState() != 4 && guard.elapsed() < 10000)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    room = control->RoomCollection().AddRoom(CVariant::Long(1), CVariant::String("#room2"));
+    room.EnterRoom(CVariant::String("#room"), CVariant::String(""));
+    while (!messagesDone && guard.elapsed() < 120000)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    Report("room messages", messageCount + 1, events, messages.size(), timer.nsecsElapsed());
+
+    control->ListRooms(control->NewItemBag());
+    while (rows < rowCount && guard.elapsed() < 180000)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    Report("room listing", rowCount + 1, rows, listing.size(), timer.nsecsElapsed());
+
+    control->Disconnect();
+    peer.wait(5000);
+    return messagesDone && rows >= rowCount ? 0 : 1;
+}
