@@ -39,14 +39,6 @@ void report(const char* name, int calls, Figures figures) {
                 calls / figures.seconds, figures.cpu * 1e6 / calls);
 }
 
-TranslationServerSetting fixedHost(const std::string& host) {
-    return {[host](std::string& value) {
-                value = host;
-                return true;
-            },
-            {}};
-}
-
 } // namespace
 
 int main() {
@@ -71,7 +63,7 @@ int main() {
     }
     {
         CTranslationClient client;
-        client.BindTranslationServer(fixedHost(host));
+        client.BindTranslationServer(testsupport::fixedHost(host));
         client.GetTranslation(2, "warm up");
         const int calls = 20000;
         report("reused association, short text", calls, measure(calls, [&](int) {
@@ -87,7 +79,7 @@ int main() {
         const int calls = 1000;
         report("new association per call (baseline)", calls, measure(calls, [&](int) {
                    CTranslationClient client;
-                   client.BindTranslationServer(fixedHost(host));
+                   client.BindTranslationServer(testsupport::fixedHost(host));
                    if (client.GetTranslation(2, shortText) != "Bonjour")
                        ++failures;
                }));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "translation/TranslateStub.h"
+#include "translation/TranslationClient.h"
 #include "translation/rpc/EndpointTower.h"
 #include "translation/rpc/EptMap.h"
 #include "translation/rpc/Pdu.h"
@@ -298,6 +299,15 @@ inline ScriptedRpcServer::Handler endpointMapperScript(uint16_t port,
                 rpc::encodeEptMapResponse(response, request ? request->maxTowers : 1)));
         }
     };
+}
+
+// A translation host setting that always reads the given host and writes nothing.
+inline TranslationServerSetting fixedHost(const std::string& host) {
+    return {[host](std::string& value) {
+                value = host;
+                return true;
+            },
+            {}};
 }
 
 } // namespace testsupport

@@ -12,18 +12,11 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using testsupport::fixedHost;
 using testsupport::RpcPeer;
 using testsupport::ScriptedRpcServer;
 
 namespace {
-
-TranslationServerSetting fixedHost(const std::string& host) {
-    return {[host](std::string& value) {
-                value = host;
-                return true;
-            },
-            {}};
-}
 
 std::string endpointOf(const ScriptedRpcServer& server) {
     return "127.0.0.1[" + std::to_string(server.port()) + "]";

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::fixedHost;
 using testsupport::RpcPeer;
 using testsupport::ScriptedRpcServer;
 
@@ -20,14 +21,6 @@ namespace {
 QString scriptPath(const char* name) {
     const QString root = qEnvironmentVariable("PARLEVOX_SOURCE_DIR", PARLEVOX_TEST_SOURCE_DIR);
     return QDir(root).filePath(QStringLiteral("tests/integration/translation/") + name);
-}
-
-TranslationServerSetting fixedHost(const std::string& host) {
-    return {[host](std::string& value) {
-                value = host;
-                return true;
-            },
-            {}};
 }
 
 std::string endpointOf(uint16_t port) {
