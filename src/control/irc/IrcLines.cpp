@@ -25,6 +25,8 @@ public:
         out += StripLineBreaks(free);
         return *this;
     }
+    // Free text only when there is some (QUIT, AWAY, PART and KICK may go without).
+    LineBuilder& optionalText(const QString& free) { return free.isEmpty() ? *this : text(free); }
     // A CTCP frame as the trailing parameter.
     LineBuilder& ctcp(QLatin1String verb, const QString& body) {
         out += QLatin1String(" :\x01");
@@ -141,10 +143,7 @@ QByteArray pongLine(const QString& token) {
 }
 
 QByteArray quitLine(const QString& message) {
-    LineBuilder b = cmd("QUIT");
-    if (!message.isEmpty())
-        b.text(message);
-    return b.done();
+    return cmd("QUIT").optionalText(message).done();
 }
 
 QByteArray operLine(const QString& name, const QString& password) {
@@ -167,11 +166,7 @@ QByteArray joinLine(const QString& room, const QString& key) {
 }
 
 QByteArray partLine(const QString& room, const QString& reason) {
-    LineBuilder b = cmd("PART");
-    b.middle(room);
-    if (!reason.isEmpty())
-        b.text(reason);
-    return b.done();
+    return cmd("PART").middle(room).optionalText(reason).done();
 }
 
 QByteArray namesLine(const QString& room) {
@@ -187,11 +182,7 @@ QByteArray topicQueryLine(const QString& room) {
 }
 
 QByteArray kickLine(const QString& room, const QString& nickname, const QString& reason) {
-    LineBuilder b = cmd("KICK");
-    b.middle(room).middle(nickname);
-    if (!reason.isEmpty())
-        b.text(reason);
-    return b.done();
+    return cmd("KICK").middle(room).middle(nickname).optionalText(reason).done();
 }
 
 QByteArray inviteLine(const QString& nickname, const QString& room) {
@@ -222,10 +213,7 @@ QByteArray whoisLine(const QString& nickname) {
 }
 
 QByteArray awayLine(const QString& text) {
-    LineBuilder b = cmd("AWAY");
-    if (!text.isEmpty())
-        b.text(text);
-    return b.done();
+    return cmd("AWAY").optionalText(text).done();
 }
 
 QByteArray silenceLine(const QString& maskWithSign) {

@@ -13,7 +13,8 @@
 //   holds a space, CR, LF or NUL, or starts with ':', makes the builder return an EMPTY
 //   QByteArray. The caller reports the error instead of sending.
 // - Free text (message, reason, topic, real name, away text) is the trailing parameter, always
-//   sent with ':', with CR, LF and NUL removed. Inside a CTCP frame \x01 is removed as well.
+//   sent with ':'; each line break becomes a space and NUL is removed. Inside a CTCP frame \x01
+//   is removed as well. DATA payloads and PROP values use the IRCX quoting (\n, \r, \\).
 // - Text longer than one line allows is NOT split here: split first with SplitMessageText, then
 //   build one line per piece.
 namespace IrcLines {
