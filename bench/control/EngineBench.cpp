@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -95,12 +96,20 @@ private:
     QByteArray listing;
 };
 
-void Report(const char* stage, qint64 lines, qint64 events, qint64 bytes, qint64 ns) {
+// CPU time of the calling thread: the engine's own cost, apart from waiting for the peer.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void Report(const char* stage, qint64 lines, qint64 events, qint64 bytes, qint64 ns, double cpu) {
     const double seconds = double(ns) / 1e9;
-    std::printf("%-22s %8lld lines %8lld events %7.1f MiB %8.3f s %12.0f lines/s %12.0f events/s\n",
+    std::printf("%-14s %7lld lines %7lld events %5.1f MiB  wall %6.3f s: %9.0f lines/s %9.0f "
+                "events/s  engine thread CPU %6.3f s: %9.0f lines/s\n",
                 stage, static_cast<long long>(lines), static_cast<long long>(events),
                 double(bytes) / (1024.0 * 1024.0), seconds, double(lines) / seconds,
-                double(events) / seconds);
+                double(events) / seconds, cpu, double(lines) / cpu);
 }
 
 } // namespace
@@ -125,19 +134,24 @@ int main(int argc, char** argv) {
     bool messagesDone = false;
     qint64 rows = 0;
     QElapsedTimer timer;
+    double cpuStart = 0;
     CRoomObject room;
     QObject::connect(control.get(), &CMsChatPr::RoomMessageReceived, control.get(),
                      [&](const CRoomObject&, const std::string&, std::int32_t, const CVariant& text,
                          const CVariant&, const CVariant&) {
-                         if (events++ == 0)
+                         if (events++ == 0) {
                              timer.start();
+                             cpuStart = ThreadCpuSeconds();
+                         }
                          if (text.Text() == "END")
                              messagesDone = true;
                      });
     QObject::connect(control.get(), &CMsChatPr::RoomPropertiesReceived, control.get(),
                      [&](const CRoomObject& r, const CItemBag&) {
-                         if (r.IsNull() && rows++ == 0)
+                         if (r.IsNull() && rows++ == 0) {
                              timer.start();
+                             cpuStart = ThreadCpuSeconds();
+                         }
                      });
     QObject::connect(control.get(), &CMsChatPr::RoomStateChanged, control.get(),
                      [&](const CRoomObject&, std::int32_t state) {
@@ -153,12 +167,14 @@ int main(int argc, char** argv) {
     room.EnterRoom(CVariant::String("#room"), CVariant::String(""));
     while (!messagesDone && guard.elapsed() < 120000)
         app.processEvents(QEventLoop::AllEvents, 10);
-    Report("room messages", messageCount + 1, events, messages.size(), timer.nsecsElapsed());
+    Report("room messages", messageCount + 1, events, messages.size(), timer.nsecsElapsed(),
+           ThreadCpuSeconds() - cpuStart);
 
     control->ListRooms(control->NewItemBag());
     while (rows < rowCount && guard.elapsed() < 180000)
         app.processEvents(QEventLoop::AllEvents, 10);
-    Report("room listing", rowCount + 1, rows, listing.size(), timer.nsecsElapsed());
+    Report("room listing", rowCount + 1, rows, listing.size(), timer.nsecsElapsed(),
+           ThreadCpuSeconds() - cpuStart);
 
     control->Disconnect();
     peer.wait(5000);

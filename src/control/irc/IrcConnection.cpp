@@ -78,7 +78,9 @@ bool IrcConnection::takeLine(QByteArray& line) {
         }
         line = buffer.mid(readPos, end - readPos);
         readPos = scanPos = end + 1;
-        if (readPos > 65536) {
+        // Drop the consumed front only when it is most of the buffer, so a long burst is not
+        // moved again and again.
+        if (readPos > 65536 && readPos > buffer.size() / 2) {
             buffer.remove(0, readPos);
             scanPos -= readPos;
             readPos = 0;
