@@ -1,5 +1,6 @@
 #include "History.h"
 
+#include "ConversationLayout.h"
 #include "DisplayLog.h"
 #include "LineFormat.h"
 
@@ -15,6 +16,9 @@ CHistory::CHistory(const CChatSettings& settings, QWidget* parent)
     // A conversation only grows at its end and is never edited, so an undo history would only
     // hold every trimmed character for ever.
     document()->setUndoRedoEnabled(false);
+    auto* layout = new CConversationLayout(document());
+    layout->setPaintDevice(viewport());
+    document()->setDocumentLayout(layout);
     // The view opens menu 134 instead of the built-in menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
 }

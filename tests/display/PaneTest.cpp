@@ -5,6 +5,7 @@
 #include "display/DisplayFormats.h"
 #include "display/History.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -126,6 +127,33 @@ TEST_F(TrimTest, LongConversationStaysNearTheLimit) {
                             "");
     EXPECT_LE(pane.TextLength(), CREdit::kTrimThreshold + 200);
     EXPECT_GT(pane.TextLength(), CREdit::kTrimThreshold - CREdit::kTrimCount);
+}
+
+TEST_F(TrimTest, LinesStayStackedAfterTrims) {
+    pane.resize(300, 200);
+    pane.show();
+    for (int i = 0; i < 1500; ++i)
+        pane.AddMessageLine("Sender", (i % 3) * 32, Numbered(20 + i % 120), "");
+    const QTextDocument& doc = *pane.document();
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const qreal margin = doc.documentMargin();
+    qreal top = margin;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        ASSERT_DOUBLE_EQ(rect.top(), top) << "paragraph " << block.blockNumber();
+        ASSERT_GT(rect.height(), 0);
+        // A point inside the paragraph finds a position inside it.
+        const int hit = layout->hitTest(rect.center(), Qt::FuzzyHit);
+        EXPECT_GE(hit, block.position());
+        EXPECT_LT(hit, block.position() + block.length());
+        top = rect.bottom();
+    }
+    EXPECT_DOUBLE_EQ(layout->documentSize().height(), top + margin);
+    // A full layout at another width and back gives the same geometry.
+    const QSizeF size = layout->documentSize();
+    pane.resize(500, 200);
+    pane.resize(300, 200);
+    EXPECT_EQ(layout->documentSize(), size);
 }
 
 class ScrollTest : public ::testing::Test {

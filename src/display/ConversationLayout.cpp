@@ -1,0 +1,214 @@
+#include "ConversationLayout.h"
+
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Far beyond any pane; keeps positions exact in double precision over a very long session.
+constexpr qreal kRenormalizeAt = 1e7;
+
+} // namespace
+
+CConversationLayout::CConversationLayout(QTextDocument* document)
+    : QAbstractTextDocumentLayout(document) {}
+
+qreal CConversationLayout::Height(const QTextBlock& block) {
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return 0;
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    return last.y() + last.height();
+}
+
+qreal CConversationLayout::Top(const QTextBlock& block) const {
+    return block.layout()->position().y() - origin;
+}
+
+void CConversationLayout::Place(const QTextBlock& block, qreal top) const {
+    block.layout()->setPosition(QPointF(document()->documentMargin(), top + origin));
+}
+
+qreal CConversationLayout::LayoutBlock(const QTextBlock& block) const {
+    QTextLayout* layout = block.layout();
+    const QTextBlockFormat format = block.blockFormat();
+    QTextOption option = document()->defaultTextOption();
+    option.setTabs(format.tabPositions());
+    option.setAlignment(format.alignment());
+    layout->setTextOption(option);
+
+    const qreal margin = document()->documentMargin();
+    const qreal available =
+        width > 0
+            ? std::max<qreal>(1, width - 2 * margin - format.leftMargin() - format.rightMargin())
+            : qreal(INT_MAX);
+    qreal y = 0;
+    bool first = true;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        const qreal indent = first ? format.textIndent() : 0;
+        line.setLineWidth(std::max<qreal>(1, available - indent));
+        line.setPosition(QPointF(format.leftMargin() + indent, y));
+        y += line.height();
+        first = false;
+    }
+    layout->endLayout();
+    return y;
+}
+
+void CConversationLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
+    Q_UNUSED(charsRemoved);
+    QTextDocument* doc = document();
+    const qreal pageWidth = doc->pageSize().width();
+    if (pageWidth != width) {
+        width = pageWidth;
+        from = 0;
+        charsAdded = doc->characterCount();
+    }
+    QTextBlock first = doc->findBlock(from);
+    if (!first.isValid())
+        first = doc->lastBlock();
+    QTextBlock last = doc->findBlock(std::min(from + charsAdded, doc->characterCount() - 1));
+    if (!last.isValid() || last.blockNumber() < first.blockNumber())
+        last = first;
+
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        LayoutBlock(block);
+        if (block == last)
+            break;
+    }
+
+    const QTextBlock after = last.next();
+    const QTextBlock before = first.previous();
+    const qreal margin = doc->documentMargin();
+    if (after.isValid() && !before.isValid()) {
+        // The oldest text changed: keep everything after it in place and move the origin.
+        qreal bottom = Top(after);
+        for (QTextBlock block = last; block.isValid(); block = block.previous()) {
+            bottom -= Height(block);
+            Place(block, bottom);
+            if (block == first)
+                break;
+        }
+        origin += Top(first) - margin;
+    } else {
+        qreal top = before.isValid() ? Top(before) + Height(before) : margin;
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            Place(block, top);
+            top += Height(block);
+            if (block == last)
+                break;
+        }
+        // A change in the middle moves what follows it.
+        if (after.isValid() && top != Top(after)) {
+            const qreal shift = top - Top(after);
+            for (QTextBlock block = after; block.isValid(); block = block.next())
+                Place(block, Top(block) + shift);
+        }
+    }
+    if (std::abs(origin) > kRenormalizeAt)
+        Renormalize();
+    UpdateSize();
+    emit update();
+}
+
+void CConversationLayout::Renormalize() {
+    const qreal shift = origin;
+    origin = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QTextLayout* layout = block.layout();
+        layout->setPosition(layout->position() - QPointF(0, shift));
+    }
+}
+
+void CConversationLayout::UpdateSize() {
+    const QTextBlock last = document()->lastBlock();
+    const qreal height = Top(last) + Height(last) + document()->documentMargin();
+    const QSizeF now(std::max<qreal>(0, width), height);
+    if (now != size) {
+        size = now;
+        emit documentSizeChanged(size);
+    }
+}
+
+QTextBlock CConversationLayout::BlockAt(qreal y) const {
+    const QTextDocument* doc = document();
+    int low = 0;
+    int high = doc->blockCount() - 1;
+    // The last paragraph whose top is at or above y.
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (Top(doc->findBlockByNumber(middle)) <= y)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return doc->findBlockByNumber(low);
+}
+
+void CConversationLayout::draw(QPainter* painter, const PaintContext& context) {
+    const QRectF clip =
+        context.clip.isValid() ? context.clip : QRectF(0, 0, size.width(), size.height());
+    painter->save();
+    painter->setPen(context.palette.color(QPalette::Text));
+    const QPointF offset(0, -origin);
+    for (QTextBlock block = BlockAt(clip.top()); block.isValid(); block = block.next()) {
+        if (Top(block) > clip.bottom())
+            break;
+        QTextLayout* layout = block.layout();
+        const int start = block.position();
+        const int end = start + block.length();
+        QList<QTextLayout::FormatRange> selections;
+        for (const Selection& selection : context.selections) {
+            const int from = std::max(selection.cursor.selectionStart(), start);
+            const int to = std::min(selection.cursor.selectionEnd(), end);
+            if (from < to)
+                selections.append({from - start, to - from, selection.format});
+        }
+        layout->draw(painter, offset, selections, clip);
+        if (context.cursorPosition >= start && context.cursorPosition < end)
+            layout->drawCursor(painter, offset, context.cursorPosition - start, 1);
+    }
+    painter->restore();
+}
+
+int CConversationLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const {
+    const QTextBlock block = BlockAt(point.y());
+    if (!block.isValid())
+        return -1;
+    const QTextLayout* layout = block.layout();
+    const qreal y = point.y() - Top(block);
+    const qreal x = point.x() - layout->position().x();
+    if (y < 0)
+        return accuracy == Qt::ExactHit ? -1 : block.position();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (y < line.y() + line.height() || i == layout->lineCount() - 1) {
+            if (accuracy == Qt::ExactHit && (y >= line.y() + line.height() || x < line.x() ||
+                                             x > line.x() + line.naturalTextWidth()))
+                return -1;
+            return block.position() + line.xToCursor(x);
+        }
+    }
+    return block.position();
+}
+
+QRectF CConversationLayout::frameBoundingRect(QTextFrame* frame) const {
+    if (frame != document()->rootFrame())
+        return {};
+    return QRectF(QPointF(0, 0), size);
+}
+
+QRectF CConversationLayout::blockBoundingRect(const QTextBlock& block) const {
+    if (!block.isValid() || !block.layout())
+        return {};
+    const QTextLayout* layout = block.layout();
+    const qreal margin = document()->documentMargin();
+    return QRectF(layout->position().x(), Top(block), std::max<qreal>(0, width - 2 * margin),
+                  Height(block));
+}
