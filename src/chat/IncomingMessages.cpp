@@ -1,0 +1,270 @@
+#include "chat/IncomingMessages.h"
+
+#include "app/GabbexView.h"
+#include "chat/ChatLog.h"
+#include "chat/ChatRoom.h"
+#include "chat/MemberListCtrl.h"
+#include "chat/MessageAlert.h"
+#include "chat/RoomTabs.h"
+#include "chat/SendReceive.h"
+#include "control/DispatchException.h"
+#include "control/MsChatPr.h"
+#include "display/History.h"
+#include "display/LineFormat.h"
+#include "resources/StringTable.h"
+#include "settings/ChatSettings.h"
+#include "translation/TranslationFlow.h"
+
+#include <initializer_list>
+#include <memory>
+
+namespace {
+
+constexpr int IDS_ROOM_ERROR = 23003;
+constexpr int IDS_INVITED_ASK = 61212;
+constexpr int IDS_INVITED = 61213;
+constexpr int kServerTab = 1;
+constexpr int kMarkNone = 0;
+constexpr int kMarkPrivateLogged = 1;
+constexpr int kMarkText = 2;
+constexpr int kMarkWhisper = 3;
+constexpr int kMarkAction = 4;
+constexpr int kAwayImage = 4;
+constexpr const char* kPrivateFrom = "- Private message from ";
+
+// A string-table text with its %s and %u filled in order. Outside text is put in as it is,
+// never read as a format.
+std::string Fill(int id, std::initializer_list<std::string> values) {
+    const std::string pattern = LoadString(id);
+    std::string result;
+    auto value = values.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() &&
+            (pattern[i + 1] == 's' || pattern[i + 1] == 'u') && value != values.end()) {
+            result += *value++;
+            ++i;
+        } else {
+            result += pattern[i];
+        }
+    }
+    return result;
+}
+
+bool StartsWithAwayIgnoringCase(const std::string& text) {
+    if (text.size() < 4)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = text[i] >= 'a' && text[i] <= 'z' ? char(text[i] - 'a' + 'A') : text[i];
+        if (c != kAwayMarker[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CIncomingMessages::CIncomingMessages(CSendReceive& conversation)
+    : QObject(&conversation), conversation(conversation), view(conversation.View()) {
+    setObjectName(QStringLiteral("incomingMessages"));
+    CMsChatPr* control = view.Control();
+    if (!control)
+        return;
+    connect(control, &CMsChatPr::RoomMessageReceived, this,
+            [this](const CRoomObject& room, const std::string& sender, std::int32_t type,
+                   const CVariant& text, const CVariant&,
+                   const CVariant&) { RoomMessageReceived(room, sender, type, text); });
+    connect(control, &CMsChatPr::PrivateMessageReceived, this,
+            [this](const std::string& sender, std::int32_t type, const CVariant& text,
+                   const CVariant&) { PrivateMessageReceived(sender, type, text); });
+    connect(control, &CMsChatPr::RoomError, this, &CIncomingMessages::RoomError);
+    connect(control, &CMsChatPr::InvitationReceived, this, &CIncomingMessages::InvitationReceived);
+}
+
+bool CIncomingMessages::AcceptsRoomMessage(std::int32_t type, const CVariant& text) {
+    switch (type) {
+    case 0x01:
+    case 0x02:
+    case 0x04:
+    case 0x08:
+    case 0x10:
+    case 0x40:
+    case 0x80:
+    case 0x100:
+    case 0x200:
+        return true;
+    case 0x00:
+    case 0x20:
+        return text.HoldsText();
+    default:
+        return false;
+    }
+}
+
+int CIncomingMessages::TabMarkFor(std::int32_t type) {
+    switch (type) {
+    case 0x00:
+        return kMarkText;
+    case 0x20:
+        return kMarkWhisper;
+    case 0x80:
+        return kMarkAction;
+    default:
+        return kMarkNone;
+    }
+}
+
+CChatSounds::Event CIncomingMessages::SoundFor(std::int32_t type) {
+    switch (type) {
+    case 0x00:
+        return CChatSounds::Says;
+    case 0x20:
+        return CChatSounds::Whispers;
+    case 0x80:
+        return CChatSounds::Action;
+    default:
+        return CChatSounds::Notice;
+    }
+}
+
+void CIncomingMessages::Alert(CChatSounds::Event event) {
+    if (CMessageAlert* alert = CMessageAlert::Of(view))
+        alert->AlertMessage(event);
+}
+
+void CIncomingMessages::RoomMessageReceived(const CRoomObject& room, const std::string& sender,
+                                            std::int32_t type, const CVariant& value) {
+    if (!AcceptsRoomMessage(type, value))
+        return;
+    const std::string text = value.Text();
+    const int index = view.LookupRoom(room);
+    CChatRoom* record = conversation.Record(room);
+    if (!record)
+        return;
+    if (index != view.currentTab)
+        view.SetTabMark(index, TabMarkFor(type));
+    if (type == kAwayNoticeType && StartsWithAwayIgnoringCase(text)) {
+        // In the room's order too: the sender's row may come with a join still held back.
+        conversation.PostRoomLine(room,
+                                  [sender, text](CChatRoom& r) { MarkAway(r, sender, text); });
+    }
+    ShowInRoom(*record, sender, type, text);
+    Alert(SoundFor(type));
+}
+
+void CIncomingMessages::MarkAway(CChatRoom& room, const std::string& sender,
+                                 const std::string& text) {
+    CMemberListCtrl* list = room.memberList;
+    const int row = list ? list->FindRow(sender) : -1;
+    if (row < 0)
+        return;
+    if (text.size() == 4) {
+        list->SetRowImage(row, int(list->ItemData(row)));
+    } else {
+        list->SetItemData(row, list->RowImage(row));
+        list->SetRowImage(row, kAwayImage);
+    }
+}
+
+void CIncomingMessages::ShowInRoom(CChatRoom& room, const std::string& sender, std::int32_t type,
+                                   const std::string& text) {
+    const std::string roomText = view.Settings().format.stripCodes ? StripControlCodes(text) : text;
+    const CRoomLanguages languages = CRoomLanguages::Of(room);
+    const auto show = [sender, type, roomText](const CIncomingText& line, CChatRoom& r) {
+        r.history->AddMessageLine(sender, type, line.shownText, std::string());
+        if (line.roomTextLine)
+            r.history->AddMessageLine(sender, kRoomTextType, roomText, std::string());
+    };
+    if (room.roomObject.IsNull()) {
+        show(TranslateIncoming(languages, type, roomText, {}), room);
+        return;
+    }
+    if (!IncomingTranslates(languages)) {
+        const CIncomingText line = TranslateIncoming(languages, type, roomText, {});
+        conversation.PostRoomLine(room.roomObject, [show, line](CChatRoom& r) { show(line, r); });
+        return;
+    }
+    auto line = std::make_shared<CIncomingText>();
+    conversation.PostRoomLine(
+        room.roomObject,
+        [line, languages, type, roomText, translate = conversation.SharedTranslate()] {
+            *line = TranslateIncoming(languages, type, roomText, *translate);
+        },
+        [show, line](CChatRoom& r) { show(*line, r); });
+}
+
+void CIncomingMessages::PrivateMessageReceived(const std::string& sender, std::int32_t type,
+                                               const CVariant& value) {
+    const std::string text = value.Text();
+    if (type == 0x00) {
+        ShowPrivateInRoom(sender, text);
+        Alert(CChatSounds::Whispers);
+    }
+    // Every plain private message is also logged in the server pane.
+    if (type < 0x20 && value.IsString()) {
+        LogPrivateMessage(sender, type, text, StyleNotice);
+        view.SetTabMark(kServerTab, kMarkPrivateLogged);
+        Alert(CChatSounds::Notice);
+    }
+}
+
+void CIncomingMessages::ShowPrivateInRoom(const std::string& sender, const std::string& text) {
+    const CRoomTabs* tabs = CRoomTabs::Of(view);
+    if (tabs && view.IsRoomTab() && tabs->RoomHasMember(view.currentTab, sender)) {
+        ShowInRoom(*view.CurrentRoom(), sender, 0x20, text);
+        return;
+    }
+    const int index = tabs ? tabs->FindRoomWithMember(sender) : -1;
+    if (index >= CGabbexView::kFirstRoomTab) {
+        ShowInRoom(*view.rooms[std::size_t(index)], sender, 0x20, text);
+        view.SetTabMark(index, kMarkWhisper);
+        return;
+    }
+    LogPrivateMessage(sender, 0x20, text, StyleWhisper);
+    view.SetTabMark(kServerTab, kMarkWhisper);
+}
+
+void CIncomingMessages::LogPrivateMessage(const std::string& sender, std::int32_t type,
+                                          const std::string& text, int style) {
+    CHistory* pane = view.ServerPane();
+    if (!pane)
+        return;
+    pane->AppendStyled(style, kPrivateFrom);
+    pane->AddMessageLine(sender, type, text, std::string());
+}
+
+void CIncomingMessages::RoomError(const CRoomObject& room, std::int32_t code,
+                                  const std::string& description) {
+    const CChatRoom* record = conversation.Record(room);
+    if (!record)
+        return;
+    if (code == kKeyNeededError) {
+        view.roomKeyNeeded = true;
+        return;
+    }
+    std::string roomName = record->roomName;
+    try {
+        roomName = room.RoomName();
+    } catch (const CDispatchException& error) {
+        qCDebug(lcChat) << "room name of a room error:" << error.what();
+    }
+    view.Prompter().MessageBox(QString::fromStdString(
+        Fill(IDS_ROOM_ERROR, {roomName, std::to_string(std::uint32_t(code)), description})));
+}
+
+void CIncomingMessages::InvitationReceived(const std::string& roomName, const CItemBag& inviter) {
+    std::string nickname;
+    if (!inviter.IsNull() && inviter.HasItem("Nickname"))
+        nickname = inviter.Item("Nickname").Deref().ToString();
+    if (CHistory* pane = view.ServerPane()) {
+        pane->AppendStyled(StyleNotice, "\n\t");
+        pane->AppendStyled(StyleNotice, Fill(IDS_INVITED, {roomName, nickname}));
+        pane->AppendStyled(StyleNotice, "\n");
+    }
+    const int answer = view.Prompter().MessageBox(
+        QString::fromStdString(Fill(IDS_INVITED_ASK, {roomName, nickname})),
+        MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES)
+        return;
+    if (CRoomTabs* tabs = CRoomTabs::Of(view))
+        tabs->EnterRoomByName(roomName, std::string());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "control/ItemBag.h"
+#include "control/RoomObject.h"
+#include "control/Variant.h"
+#include "settings/ChatSounds.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+
+class CChatRoom;
+class CGabbexView;
+class CSendReceive;
+
+// What other people say: room and private messages, room errors and invitations. Decides where
+// a text goes (a room's conversation or the server pane), how it is cleaned and translated,
+// which mark the room's tab gets and which message alert is raised.
+class CIncomingMessages : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CIncomingMessages(CSendReceive& conversation);
+
+    void RoomMessageReceived(const CRoomObject& room, const std::string& sender, std::int32_t type,
+                             const CVariant& text);
+    void PrivateMessageReceived(const std::string& sender, std::int32_t type, const CVariant& text);
+    void RoomError(const CRoomObject& room, std::int32_t code, const std::string& description);
+    void InvitationReceived(const std::string& roomName, const CItemBag& inviter);
+
+    // Shows a received text in a room through the incoming translation, with its room-text line
+    // when the room shows one.
+    void ShowInRoom(CChatRoom& room, const std::string& sender, std::int32_t type,
+                    const std::string& text);
+
+    // Whether a room message of this type and text is shown at all.
+    static bool AcceptsRoomMessage(std::int32_t type, const CVariant& text);
+    // The mark a room tab that is not selected gets for a message of this type.
+    static int TabMarkFor(std::int32_t type);
+    static CChatSounds::Event SoundFor(std::int32_t type);
+
+    // The room error that asks for a key.
+    static constexpr std::int32_t kKeyNeededError = 3067;
+
+private:
+    // An away notice changes the sender's row image: away, or back to the remembered image.
+    static void MarkAway(CChatRoom& room, const std::string& sender, const std::string& text);
+    void ShowPrivateInRoom(const std::string& sender, const std::string& text);
+    void LogPrivateMessage(const std::string& sender, std::int32_t type, const std::string& text,
+                           int style);
+    void Alert(CChatSounds::Event event);
+
+    CSendReceive& conversation;
+    CGabbexView& view;
+};

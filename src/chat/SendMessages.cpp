@@ -1,0 +1,143 @@
+#include "chat/SendMessages.h"
+
+#include "app/CommandTable.h"
+#include "app/GabbexView.h"
+#include "chat/ChatLog.h"
+#include "chat/ChatRoom.h"
+#include "chat/MemberListCtrl.h"
+#include "chat/SendReceive.h"
+#include "control/DispatchException.h"
+#include "control/MsChatPr.h"
+#include "display/History.h"
+#include "display/InputREdit.h"
+#include "resources/ResourceIds.h"
+#include "resources/StringTable.h"
+#include "translation/Languages.h"
+#include "translation/TranslationFlow.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int IDS_SELECT_MEMBER = 61204;
+constexpr int IDS_NOT_YOURSELF = 62330;
+constexpr std::int32_t kSay = 0x00;
+constexpr std::int32_t kWhisper = 0x20;
+constexpr std::int32_t kThink = 0x40;
+constexpr std::int32_t kAction = 0x80;
+
+} // namespace
+
+CSendMessages::CSendMessages(CSendReceive& conversation)
+    : QObject(&conversation), conversation(conversation), view(conversation.View()) {
+    setObjectName(QStringLiteral("sendMessages"));
+    InstallCommands();
+}
+
+void CSendMessages::InstallCommands() {
+    CCommandTable& commands = view.Commands();
+    const struct {
+        int id;
+        std::int32_t type;
+    } sends[] = {{ID_SEND, kSay}, {ID_WHISPER, kWhisper}, {ID_ACTION, kAction}, {ID_THINK, kThink}};
+    for (const auto& send : sends)
+        commands.SetHandler(send.id, [this, type = send.type] { SendFromInput(type); });
+    for (int id = kWhisperInFirst; id <= kWhisperInLast; ++id)
+        commands.SetHandler(id, [this, id] { WhisperIn(WhisperInLanguage(id)); });
+}
+
+void CSendMessages::SendFromInput(std::int32_t type) {
+    view.unseenMessages = false;
+    CChatRoom* room = view.CurrentRoom();
+    CInputREdit* input = view.Input();
+    if (!room || !input)
+        return;
+    const std::string text = input->Text();
+    if (text.empty())
+        return;
+    // Emptied before the checks: a refused whisper loses the typed text.
+    input->clear();
+    SendText(*room, view.ownNickname, type, text);
+    input->clear();
+}
+
+std::vector<std::string> CSendMessages::SelectedRecipients(const CChatRoom& room) {
+    std::vector<std::string> nicknames =
+        room.memberList ? room.memberList->SelectedMembers() : std::vector<std::string>();
+    if (nicknames.size() > std::size_t(kMaxRecipients))
+        nicknames.resize(std::size_t(kMaxRecipients));
+    return nicknames;
+}
+
+void CSendMessages::SendText(CChatRoom& room, const std::string& nickname, std::int32_t type,
+                             const std::string& typed) {
+    if (room.roomObject.IsNull())
+        return;
+    // The target is checked before any translation is asked for: a refused whisper costs none.
+    std::string target;
+    CVariant recipients;
+    if (type == kWhisper) {
+        target = room.memberList ? room.memberList->SelectedMember() : std::string();
+        if (target.empty()) {
+            view.Prompter().MessageBox(LoadQString(IDS_SELECT_MEMBER));
+            return;
+        }
+        if (target == nickname) {
+            view.Prompter().MessageBox(LoadQString(IDS_NOT_YOURSELF));
+            return;
+        }
+        recipients = CVariant::StringArray(SelectedRecipients(room));
+    }
+    const CRoomLanguages languages = CRoomLanguages::Of(room);
+    CRoomObject roomObject = room.roomObject;
+    auto text = std::make_shared<COutgoingText>();
+    CTranslationQueue::Work work;
+    if (OutgoingTranslates(languages)) {
+        work = [text, languages, type, typed, translate = conversation.SharedTranslate()] {
+            *text = TranslateOutgoing(languages, type, typed, *translate);
+        };
+    } else {
+        *text = TranslateOutgoing(languages, type, typed, {});
+    }
+    QPointer<CMsChatPr> control = view.Control();
+    auto send = [control, roomObject, type, recipients, text]() mutable {
+        try {
+            if (type == kWhisper) {
+                if (control)
+                    control->SendPrivateMessage(kSay, CVariant::String(text->sentText), recipients,
+                                                CVariant());
+            } else {
+                roomObject.SendRoomMessage(type, CVariant::String(text->sentText), CVariant(),
+                                           CVariant());
+            }
+        } catch (const CDispatchException& error) {
+            // The control reports refusals by the server as events; a call it cannot make at
+            // all (no connection) changes nothing.
+            qCDebug(lcChat) << "sending a message:" << error.what();
+        }
+    };
+    auto echo = [nickname, type, target, text](CChatRoom& r) {
+        r.history->AddMessageLine(nickname, type, text->shownText, target);
+        if (text->roomTextLine)
+            r.history->AddMessageLine(nickname, kRoomTextType, text->roomText, target);
+    };
+    conversation.PostSend(roomObject, std::move(work), std::move(send), std::move(echo));
+}
+
+void CSendMessages::WhisperIn(std::int32_t language) {
+    CChatRoom* room = view.CurrentRoom();
+    if (!room)
+        return;
+    const std::int32_t kept = room->roomLanguage;
+    room->roomLanguage = language;
+    SendFromInput(kWhisper);
+    // A message box may have run the event loop: put the language back only on a record that
+    // still exists.
+    for (const auto& record : view.rooms) {
+        if (record.get() == room)
+            room->roomLanguage = kept;
+    }
+}
