@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,24 @@ TEST(EngineSet, ReportsWhatIsServedAndWhatCannotBeMade) {
     EngineSet noUrl;
     EXPECT_FALSE(noUrl.build(config, error));
     EXPECT_EQ(error, "the libretranslate engine needs [libretranslate] url");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerConfig, ShippedExampleIsValid) {
+    const char* source = std::getenv("PARLEVOX_SOURCE_DIR");
+    if (!source)
+        source = SOURCE_DIR;
+    ServerConfig config;
+    std::string error;
+    ASSERT_TRUE(ServerConfig::load(
+        std::string(source) + "/server/parlevox-translation-server.conf.example", config, error))
+        << error;
+    EXPECT_EQ(config.port, 2135);
+    EXPECT_EQ(config.mapperPort, 135);
+    EXPECT_EQ(config.engines[6], "apertium");
 }
 
 } // namespace
