@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <random>
 #include <thread>
 
 namespace {
@@ -371,6 +372,30 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileRow{"truncatedThenGone", truncated(requestBytes(3), 40), true},
                     HostileRow{"firstFragmentThenGone", requestBytes(rpc::PfcFirstFrag), true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Seeded random PDUs: a plausible header (version 5, any type, flags and length) and random
+// bytes after it, on a bound connection. Whatever the server makes of them, it stays up.
+TEST_F(RpcServer, RandomPdusNeverHurtTheServer) {
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 60; ++round) {
+        RawRpcPeer peer;
+        bind(peer);
+        std::vector<uint8_t> bytes(16 + random() % 300);
+        for (auto& byte : bytes)
+            byte = uint8_t(random());
+        bytes[0] = 5;
+        bytes[1] = 0;
+        bytes[2] = uint8_t(random() % 20);
+        bytes[4] = 0x10;
+        if (round % 2 == 0) {
+            bytes[8] = uint8_t(bytes.size());
+            bytes[9] = uint8_t(bytes.size() >> 8);
+        }
+        peer.send(bytes);
+        peer.receive(50);
+    }
+    EXPECT_EQ(client()->GetTranslation(0, "Hello"), "Hola");
+}
 
 TEST_F(RpcServer, OversizeRequestAcrossFragmentsClosesTheConnection) {
     RawRpcPeer peer;
