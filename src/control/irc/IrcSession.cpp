@@ -280,6 +280,7 @@ void CIrcSession::Impl::dispatch(const IrcMessage& m) {
         {QStringLiteral("FAIL"), &Impl::onStandardReply},
         {QStringLiteral("WARN"), &Impl::onStandardReply},
         {QStringLiteral("NOTE"), &Impl::onStandardReply},
+        {QStringLiteral("REDIRECT"), &Impl::onRedirect},
     };
     if (m.isNumeric()) {
         dispatchNumeric(m);
@@ -409,6 +410,12 @@ void CIrcSession::Impl::onServerInfo(const IrcMessage& m) {
     if (m.numeric() == RPL_MYINFO)
         serverVersion = m.param(2);
     serverText(ServerTextKind::Info, Tail(m));
+}
+
+void CIrcSession::Impl::onRedirect(const IrcMessage& m) {
+    // IRCX asks the client to reconnect elsewhere; the user decides whether to follow.
+    serverText(ServerTextKind::Error, QStringLiteral("The server redirects to %1: %2")
+                                          .arg(m.param(0), m.params.value(m.params.size() - 1)));
 }
 
 void CIrcSession::Impl::onStandardReply(const IrcMessage& m) {

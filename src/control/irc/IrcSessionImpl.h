@@ -85,6 +85,7 @@ public:
     void onEndOfMotd(const IrcMessage& m);
     void onServerInfo(const IrcMessage& m);
     void onStandardReply(const IrcMessage& m);
+    void onRedirect(const IrcMessage& m);
     void onUserModeIs(const IrcMessage& m);
     void onAwayReply(const IrcMessage& m);
     void onOwnAway(const IrcMessage& m);

@@ -210,6 +210,29 @@ TEST_F(RegistrationTest, CancelLogOnQuitsWithoutError) {
     EXPECT_TRUE(peer.waitForLine("QUIT"));
 }
 
+TEST_F(RegistrationTest, CancelWhileConnecting) {
+    control->ConnectAndLogOn(Address(), "alice", {}, {}, {});
+    control->CancelLogOn();
+    ASSERT_TRUE(log->waitFor("ConnectionStateChanged(0)"));
+    EXPECT_EQ(log->take(), QStringList({"ConnectionStateChanged(1)", "ConnectionStateChanged(5)",
+                                        "ConnectionStateChanged(0)"}));
+}
+
+TEST_F(RegistrationTest, SilentSaslGivesUpAndLogsOnWithoutIt) {
+    CControlOptions options = Options();
+    options.saslTimeoutMs = 200;
+    Make(options);
+    Connect("alice", "sesame");
+    peer.takeNew();
+    peer.send(":srv CAP * LS :sasl");
+    peer.send(":srv CAP alice ACK :sasl");
+    ASSERT_TRUE(peer.waitForLine("CAP END"));
+    EXPECT_EQ(peer.takeNew(),
+              Lines({"CAP REQ :sasl", "AUTHENTICATE PLAIN", "AUTHENTICATE *", "CAP END"}));
+    EXPECT_TRUE(log->waitFor("ServerTextReceived(1, SASL authentication failed: the server did "
+                             "not answer)"));
+}
+
 TEST_F(RegistrationTest, DisconnectQuitsAndLeavesEveryRoom) {
     LogOn();
     Enter("#t");
