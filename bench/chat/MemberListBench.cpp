@@ -5,6 +5,9 @@
 //
 //   chat_bench [members] [rounds]
 
+#include "support/ScriptedLineServer.h"
+#include "support/WaitFor.h"
+
 #include "app/CommandTable.h"
 #include "app/GabbexView.h"
 #include "chat/ChatRoom.h"
@@ -13,8 +16,6 @@
 #include "chat/RoomsChat.h"
 #include "control/MsChatPr.h"
 #include "settings/ChatSettings.h"
-#include "tests/support/ScriptedLineServer.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 #include "app/CommandTable.h"
 #include "app/GabbexView.h"
+#include "chat/ChatLog.h"
 #include "chat/LogonDlg.h"
 #include "control/DispatchException.h"
 #include "control/MsChatPr.h"
@@ -45,7 +46,14 @@ void AddRoomColumn(QTreeWidget* list, const QString& header, int width) {
 CLogon::CLogon(CGabbexView& view, const CRegistryStore& store)
     : QObject(&view), view(view), store(store) {
     setObjectName(QStringLiteral("logon"));
-    exitProcess = [](int code) { std::exit(code); };
+    exitProcess = [this](int code) {
+        // Under a scripted prompter (tests) the process must live on to report.
+        if (this->view.Prompter().IsScripted()) {
+            qCWarning(lcChat) << "Exit from the logon dialog while prompts are scripted";
+            return;
+        }
+        std::exit(code);
+    };
     CCommandTable& commands = view.Commands();
     commands.SetHandler(ID_LOGIN, [this] { LogInCommand(); });
     commands.SetHandler(ID_LOGOUT, [this] { LogOutCommand(); });

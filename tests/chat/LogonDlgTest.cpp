@@ -1,9 +1,10 @@
 #include "chat/LogonDlg.h"
 
+#include "support/TempConfigHome.h"
+
 #include "app/Prompter.h"
 #include "settings/Registry.h"
 #include "settings/RegistryStore.h"
-#include "tests/support/TempConfigHome.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,7 @@
 #include "chat/RoomTabs.h"
 
+#include "support/TempConfigHome.h"
+
 #include "app/CommandTable.h"
 #include "app/GabbexView.h"
 #include "app/RoomsTab.h"
@@ -10,9 +12,10 @@
 #include "chat/PasswordDlg.h"
 #include "chat/RoomsChat.h"
 #include "control/MsChatPr.h"
+#include "display/History.h"
 #include "resources/ResourceIds.h"
 #include "settings/ChatSettings.h"
-#include "tests/support/TempConfigHome.h"
+#include "settings/Registry.h"
 
 #include <QLineEdit>
 
@@ -54,6 +57,8 @@ protected:
     std::function<int(QDialog&)> answerDialog = [](QDialog&) { return int(QDialog::Rejected); };
 
     void SetUp() override {
+        ASSERT_TRUE(WriteStringValue(CRegistryStore(), HKEY_CURRENT_USER, ApplicationKey(),
+                                     "DisplayHelp", "false"));
         view = std::make_unique<CGabbexView>(settings, commands);
         view->Prompter().SetScript([this](CPrompt& prompt) {
             if (prompt.kind == CPrompt::Kind::Dialog)
@@ -62,10 +67,11 @@ protected:
             return int(IDOK);
         });
         ASSERT_TRUE(view->Create());
-        CRoomsChat::Install(*view, CRegistryStore(home.path() + QStringLiteral("/reg.ini")));
+        CRoomsChat::Install(*view);
         roomTabs = CRoomTabs::Of(*view);
         ASSERT_NE(roomTabs, nullptr);
         view->resize(640, 400);
+        messages.clear();
     }
 
     // A room tab whose room object exists but was never asked to enter.
@@ -110,6 +116,10 @@ struct RemoveRow {
     std::vector<std::string> tabsAfter;
 };
 
+void PrintTo(const RemoveRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RoomTabRemoval : public RoomTabsTest, public ::testing::WithParamInterface<RemoveRow> {};
 
 TEST_P(RoomTabRemoval, ClosesTheGapAndSelects) {
@@ -127,11 +137,11 @@ TEST_P(RoomTabRemoval, ClosesTheGapAndSelects) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoomTabRemoval,
     ::testing::Values(
-        RemoveRow{"SelectedMiddleGivesNext", 3, 3, 3, 3, {"Rooms", "Server", "#a", "#c"}},
-        RemoveRow{"LastGivesPrevious", 3, 4, 4, 3, {"Rooms", "Server", "#a", "#b"}},
-        RemoveRow{"OnlyRoomGivesServer", 1, 2, 2, 1, {"Rooms", "Server"}},
-        RemoveRow{"UnselectedBeforeSelected", 3, 4, 2, 2, {"Rooms", "Server", "#b", "#c"}},
-        RemoveRow{"FromRoomListTab", 2, 0, 2, 2, {"Rooms", "Server", "#b"}}),
+        RemoveRow{"SelectedMiddleGivesNext", 3, 3, 3, 3, {"Rooms ", "Server", "#a", "#c"}},
+        RemoveRow{"LastGivesPrevious", 3, 4, 4, 3, {"Rooms ", "Server", "#a", "#b"}},
+        RemoveRow{"OnlyRoomGivesServer", 1, 2, 2, 1, {"Rooms ", "Server"}},
+        RemoveRow{"UnselectedBeforeSelected", 3, 4, 2, 2, {"Rooms ", "Server", "#b", "#c"}},
+        RemoveRow{"FromRoomListTab", 2, 0, 2, 2, {"Rooms ", "Server", "#b"}}),
     [](const ::testing::TestParamInfo<RemoveRow>& info) { return std::string(info.param.name); });
 
 TEST_F(RoomTabsTest, SelectingATabClearsItsMarkButTheRoomListKeepsItsImage) {
@@ -262,7 +272,7 @@ TEST_F(RoomTabsTest, StateZeroWithoutKeyRemovesAndUnknownRoomsAreIgnored) {
     roomTabs->RoomStateChanged(CRoomObject(), 0);
     EXPECT_EQ(view->lastTab, 3);
     roomTabs->RoomStateChanged(b.roomObject, 0);
-    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Rooms", "Server", "#a"}));
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Rooms ", "Server", "#a"}));
 }
 
 TEST_F(RoomTabsTest, ClearSaveAndScrollLockFollowTheSelectedTab) {

@@ -1,5 +1,10 @@
 // Logon, rooms, keys and members through the whole client (view, room parts, control engine)
 // against real IRC servers started on loopback, with a second user played by a raw client.
+#include "support/IrcServers.h"
+#include "support/RawIrcClient.h"
+#include "support/TempConfigHome.h"
+#include "support/WaitFor.h"
+
 #include "app/CommandTable.h"
 #include "app/GabbexView.h"
 #include "app/RoomsTab.h"
@@ -16,10 +21,6 @@
 #include "resources/ResourceIds.h"
 #include "settings/ChatSettings.h"
 #include "settings/Registry.h"
-#include "tests/support/IrcServers.h"
-#include "tests/support/RawIrcClient.h"
-#include "tests/support/TempConfigHome.h"
-#include "tests/support/WaitFor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,7 +48,7 @@ class RoomsOnServer : public ::testing::TestWithParam<ServerKind> {
 protected:
     testsupport::TempConfigHome home;
     std::unique_ptr<testsupport::IrcServer> server = MakeServer(GetParam());
-    CRegistryStore store{home.path() + QStringLiteral("/reg.ini")};
+    CRegistryStore store;
     CChatSettings settings;
     CCommandTable commands;
     std::unique_ptr<CGabbexView> view;
@@ -59,6 +60,9 @@ protected:
 
     void SetUp() override {
         PARLEVOX_START_IRC_SERVER(*server);
+        // The help pages would open with the first logon dialog of the run.
+        ASSERT_TRUE(
+            WriteStringValue(store, HKEY_CURRENT_USER, ApplicationKey(), "DisplayHelp", "false"));
         // Quick flood control keeps the test short; the servers take these few lines.
         view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
             CControlOptions options;
@@ -68,7 +72,7 @@ protected:
         });
         view->Prompter().SetScript([this](CPrompt& prompt) { return Answer(prompt); });
         ASSERT_TRUE(view->Create());
-        CRoomsChat::Install(*view, store);
+        CRoomsChat::Install(*view);
         roomTabs = CRoomTabs::Of(*view);
         view->resize(640, 400);
         // The room error handler of incoming messages asks for the key; the test makes sure the

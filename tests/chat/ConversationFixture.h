@@ -1,0 +1,151 @@
+#pragma once
+
+// A real view with its real control logged on to a scripted IRC peer on loopback, the room and
+// conversation parts installed, a translator that marks its steps, and every prompt answered by
+// the test. Rooms are entered through the real commands; the peer answers JOIN and MODE.
+
+#include "support/RecordingTranslator.h"
+#include "support/ScriptedLineServer.h"
+#include "support/TempConfigHome.h"
+#include "support/WaitFor.h"
+
+#include "app/CommandTable.h"
+#include "app/GabbexView.h"
+#include "app/RoomsTab.h"
+#include "chat/ChatRoom.h"
+#include "chat/MemberListCtrl.h"
+#include "chat/RoomTabs.h"
+#include "chat/SendReceive.h"
+#include "control/MsChatPr.h"
+#include "display/History.h"
+#include "display/InputREdit.h"
+#include "settings/ChatSettings.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ConversationFixture : public ::testing::Test {
+protected:
+    testsupport::TempConfigHome home;
+    testsupport::ScriptedLineServer peer;
+    testsupport::RecordingTranslator translator;
+    CChatSettings settings;
+    CCommandTable commands;
+    std::unique_ptr<CGabbexView> view;
+    CSendReceive* conversation = nullptr;
+    // Texts of the message boxes shown, in order.
+    std::vector<std::string> messages;
+    std::function<int(CPrompt&)> answerMessage = [](CPrompt&) { return int(IDOK); };
+    std::function<int(QDialog&)> answerDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    // Members the peer lists for each room it is asked to join.
+    std::map<QByteArray, QByteArray> names;
+
+    void SetUp() override {
+        ASSERT_TRUE(peer.listen());
+        peer.setResponder([this](const QByteArray& line) { Answer(line); });
+        view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
+            CControlOptions options;
+            options.floodBurst = 100000; // every line at once
+            options.propertyWaitMs = 200;
+            return CMsChatPr::Create(owner, options);
+        });
+        view->Prompter().SetScript([this](CPrompt& prompt) {
+            if (prompt.kind == CPrompt::Kind::Dialog)
+                return answerDialog(*prompt.dialog);
+            messages.push_back(prompt.text.toStdString());
+            return answerMessage(prompt);
+        });
+        ASSERT_TRUE(view->Create());
+        conversation = CSendReceive::Install(*view, translator.Function(),
+                                             CRegistryStore(home.path() + "/registry.ini"));
+        view->resize(640, 400);
+        LogOn();
+        messages.clear();
+    }
+
+    void TearDown() override { view.reset(); }
+
+    void LogOn() {
+        view->ownNickname = "alice";
+        view->Control()->ConnectAndLogOn("127.0.0.1:" + std::to_string(peer.port()), "alice",
+                                         CVariant::String("alice"), CVariant::String("Alice"),
+                                         CVariant());
+        ASSERT_TRUE(
+            peer.waitForLineMatching([](const QByteArray& l) { return l.startsWith("USER"); }));
+        peer.send(":irc.test.local 001 alice :Welcome alice!alice@127.0.0.1");
+        peer.send(":irc.test.local 005 alice PREFIX=(ov)@+ CHANTYPES=# :are supported");
+        peer.send(":irc.test.local 376 alice :End of MOTD");
+        ASSERT_TRUE(testsupport::WaitFor([this] { return view->connectionState == 4; }));
+    }
+
+    void Answer(const QByteArray& line) {
+        if (line.startsWith("JOIN ")) {
+            const QByteArray room = line.mid(5);
+            peer.send(":alice!alice@127.0.0.1 JOIN :" + room);
+            const auto listed = names.find(room);
+            peer.send(":irc.test.local 353 alice = " + room + " :" +
+                      (listed != names.end() ? listed->second : QByteArray("@alice bob +carol")));
+            peer.send(":irc.test.local 366 alice " + room + " :End of NAMES list");
+        } else if (line.startsWith("MODE #") && line.count(' ') == 1) {
+            peer.send(":irc.test.local 324 alice " + line.mid(5) + " +nt");
+        }
+    }
+
+    // Enters a room through the room parts and waits until its members are listed.
+    CChatRoom& Enter(const std::string& name, int members = 3) {
+        CRoomTabs::Of(*view)->EnterRoomByName(name, "");
+        CChatRoom* room = view->rooms[std::size_t(view->lastTab)].get();
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] { return room->memberList->RowCount() == members && Settled(); }));
+        return *room;
+    }
+
+    bool Settled() {
+        return testsupport::WaitFor([this] { return conversation->Queue().PendingCount() == 0; });
+    }
+
+    // The lines of a pane, without the empty one after the last newline.
+    static std::vector<std::string> Lines(const CHistory* pane) {
+        std::vector<std::string> lines;
+        for (const QString& line : pane->toPlainText().split(QLatin1Char('\n')))
+            lines.push_back(line.toStdString());
+        if (!lines.empty() && lines.back().empty())
+            lines.pop_back();
+        return lines;
+    }
+
+    // Message lines the peer received since the last call (PRIVMSG, NOTICE and AWAY).
+    std::vector<std::string> Sent() {
+        std::vector<std::string> sent;
+        for (const QByteArray& line : peer.takeNew()) {
+            if (line.startsWith("PRIVMSG ") || line.startsWith("NOTICE ") ||
+                line.startsWith("AWAY"))
+                sent.push_back(line.toStdString());
+        }
+        return sent;
+    }
+
+    // Waits until the peer has received count message lines since the last call.
+    std::vector<std::string> WaitSent(std::size_t count) {
+        std::vector<std::string> sent;
+        testsupport::WaitFor([&] {
+            for (const std::string& line : Sent())
+                sent.push_back(line);
+            return sent.size() >= count;
+        });
+        testsupport::WaitFor([] { return false; }, 50);
+        for (const std::string& line : Sent())
+            sent.push_back(line);
+        return sent;
+    }
+
+    void Type(const std::string& text) {
+        view->Input()->setPlainText(QString::fromStdString(text));
+    }
+};

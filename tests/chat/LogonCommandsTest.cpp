@@ -1,0 +1,135 @@
+#include "support/ScriptedLineServer.h"
+#include "support/TempConfigHome.h"
+#include "support/WaitFor.h"
+
+#include "app/CommandTable.h"
+#include "app/GabbexView.h"
+#include "chat/Logon.h"
+#include "chat/LogonDlg.h"
+#include "chat/RoomsChat.h"
+#include "display/History.h"
+#include "resources/ResourceIds.h"
+#include "settings/ChatSettings.h"
+#include "settings/Registry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LogonCommandsTest : public ::testing::Test {
+protected:
+    testsupport::TempConfigHome home;
+    CRegistryStore store;
+    CChatSettings settings;
+    CCommandTable commands;
+    std::unique_ptr<CGabbexView> view;
+    CLogon* logon = nullptr;
+    std::vector<QString> messages;
+    std::function<int(QDialog&)> answerDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    std::vector<int> exits;
+
+    void SetUp() override {
+        ASSERT_TRUE(
+            WriteStringValue(store, HKEY_CURRENT_USER, ApplicationKey(), "DisplayHelp", "false"));
+        view = std::make_unique<CGabbexView>(settings, commands);
+        view->Prompter().SetScript([this](CPrompt& prompt) {
+            if (prompt.kind == CPrompt::Kind::Dialog)
+                return answerDialog(*prompt.dialog);
+            messages.push_back(prompt.text);
+            return int(IDOK);
+        });
+        ASSERT_TRUE(view->Create());
+        CRoomsChat::Install(*view);
+        logon = CLogon::Of(*view);
+        ASSERT_NE(logon, nullptr);
+        logon->SetExitProcess([this](int code) { exits.push_back(code); });
+    }
+    QString ServerPane() const { return view->ServerPane()->toPlainText(); }
+};
+
+TEST_F(LogonCommandsTest, ServerTextHeadersShowOncePerChangeOfKind) {
+    const std::vector<std::pair<int, std::string>> texts{{0, "a"}, {0, "b"}, {1, "c"}, {0, "d"},
+                                                         {2, "m"}, {4, "e"}, {9, "x"}, {9, "y"}};
+    for (const auto& [kind, text] : texts)
+        logon->ServerTextReceived(kind, text);
+    EXPECT_EQ(ServerPane(), "Server Message:\n\ta\n\tb\nNotice:\n\tc\nServer Message:\n\td\n"
+                            "Server message of the day:\n\tm\nERROR:\n\te\n\tx\n\ty\n");
+}
+
+TEST_F(LogonCommandsTest, ConnectionErrorsAndPaneTexts) {
+    logon->ConnectionError(433, "Nickname is already in use");
+    logon->ConnectionError(-1, "odd");
+    EXPECT_EQ(messages, (std::vector<QString>{"Connection error - 433: Nickname is already in use",
+                                              "Connection error - 4294967295: odd"}));
+    EXPECT_EQ(CLogon::ConnectionPaneText(4, 1), "IRCX: Logged On            ");
+    EXPECT_EQ(CLogon::ConnectionPaneText(0, -1), " Disconnected         ");
+    EXPECT_EQ(CLogon::ConnectionPaneText(3, 0), "IRC: Logging On           ");
+}
+
+TEST_F(LogonCommandsTest, LoggedOnShowsTheHintColumnOrListsRooms) {
+    int listed = 0;
+    commands.SetUpdateRule(ID_LIST_ROOMS, [](CCmdUI& ui) { ui.Enable(true); });
+    commands.SetHandler(ID_LIST_ROOMS, [&] { ++listed; });
+    view->listRoomsAtLogon = false;
+    logon->ConnectionStateChanged(4);
+    EXPECT_EQ(view->RoomList()->columnCount(), 1);
+    EXPECT_EQ(view->RoomList()->headerItem()->text(0),
+              "Right click on this window for the room list");
+    EXPECT_EQ(view->RoomList()->columnWidth(0), CLogon::kHintColumnWidth);
+    EXPECT_EQ(listed, 0);
+    view->listRoomsAtLogon = true;
+    logon->ConnectionStateChanged(4);
+    logon->ConnectionStateChanged(2);
+    EXPECT_EQ(listed, 1);
+}
+
+TEST_F(LogonCommandsTest, ExitStoresTheSettingsAndEndsWithCodeZero) {
+    commands.Run(ID_LOGIN);
+    EXPECT_EQ(exits, std::vector<int>{0});
+    CRegistryValue stored;
+    EXPECT_EQ(store.QueryValue(HKEY_CURRENT_USER, ApplicationKey(), "AppSettings", stored),
+              RegistrySuccess);
+    EXPECT_EQ(stored.data, settings.StoredForm());
+}
+
+TEST_F(LogonCommandsTest, OkConnectsWithTheDialogValuesAndLogOutCancels) {
+    testsupport::ScriptedLineServer peer;
+    ASSERT_TRUE(peer.listen());
+    answerDialog = [&](QDialog& dialog) {
+        auto& logonDlg = dynamic_cast<CLogonDlg&>(dialog);
+        logonDlg.ServerBox()->setEditText(QStringLiteral("127.0.0.1"));
+        logonDlg.PortEdit()->setText(QString::number(peer.port()));
+        logonDlg.NicknameEdit()->setText(QStringLiteral("alice"));
+        logonDlg.PasswordEdit()->setText(QStringLiteral("pw"));
+        logonDlg.ListRoomsBox()->setChecked(false);
+        logonDlg.accept();
+        return CPrompter::kUseDialogResult;
+    };
+    commands.Run(ID_LOGIN);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(view->ownNickname, "alice");
+    EXPECT_FALSE(view->listRoomsAtLogon);
+    ASSERT_TRUE(peer.waitForLine("PASS pw"));
+    ASSERT_TRUE(peer.waitForLine("NICK alice"));
+    ASSERT_TRUE(peer.waitForLineMatching([](const QByteArray& line) {
+        return line.startsWith("USER User ") && line.endsWith(":Real Name");
+    }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return view->connectionState == 3; }));
+    EXPECT_EQ(commands.Query(ID_LOGOUT).text, "Cancel L&og in");
+
+    view->RoomList()->setColumnCount(2);
+    commands.Run(ID_LOGOUT);
+    EXPECT_TRUE(ServerPane().endsWith("\n"));
+    EXPECT_EQ(view->RoomList()->columnCount(), 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return view->connectionState == 0; }));
+    EXPECT_TRUE(commands.Query(ID_LOGIN).enabled);
+}
+
+} // namespace
