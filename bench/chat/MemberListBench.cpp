@@ -80,7 +80,13 @@ int main(int argc, char** argv) {
 
     CChatSettings settings;
     CCommandTable commands;
-    CGabbexView view(settings, commands);
+    // Flood control would pace the JOIN and PART of later rounds; the figure is the client's.
+    CGabbexView view(settings, commands, nullptr, [](QObject* owner) {
+        CControlOptions options;
+        options.floodBurst = 1000;
+        options.floodIntervalMs = 1;
+        return CMsChatPr::Create(owner, options);
+    });
     view.Prompter().SetScript([](CPrompt&) { return int(QDialog::Rejected); });
     if (!view.Create())
         return 1;

@@ -15,6 +15,7 @@
 #include "chat/PasswordDlg.h"
 #include "chat/RoomTabs.h"
 #include "chat/RoomsChat.h"
+#include "chat/SendReceive.h"
 #include "control/ControlErrors.h"
 #include "control/MsChatPr.h"
 #include "display/History.h"
@@ -57,6 +58,7 @@ protected:
     // Answers for the key dialog in order; an empty optional is Cancel.
     std::deque<std::optional<QString>> keyAnswers;
     int keyDialogs = 0;
+    int logonDialogs = 0;
 
     void SetUp() override {
         PARLEVOX_START_IRC_SERVER(*server);
@@ -73,15 +75,11 @@ protected:
         view->Prompter().SetScript([this](CPrompt& prompt) { return Answer(prompt); });
         ASSERT_TRUE(view->Create());
         CRoomsChat::Install(*view);
+        // The conversation parts too: the room error box is theirs, and they route the member
+        // events through each room's order of lines. Texts pass untranslated.
+        CSendReceive::Install(*view, [](std::int32_t, const std::string& text) { return text; });
         roomTabs = CRoomTabs::Of(*view);
         view->resize(640, 400);
-        // The room error handler of incoming messages asks for the key; the test makes sure the
-        // flag is set whichever handlers the view has.
-        QObject::connect(view->Control(), &CMsChatPr::RoomError, view.get(),
-                         [this](const CRoomObject&, std::int32_t code, const std::string&) {
-                             if (code == ControlError::RoomNeedsKey)
-                                 view->roomKeyNeeded = true;
-                         });
     }
 
     int Answer(CPrompt& prompt) {
@@ -90,6 +88,7 @@ protected:
             return int(IDOK);
         }
         if (auto* logon = dynamic_cast<CLogonDlg*>(prompt.dialog)) {
+            ++logonDialogs;
             logon->ServerBox()->setEditText(server->host());
             logon->PortEdit()->setText(QString::number(server->port()));
             logon->NicknameEdit()->setText(QStringLiteral("alice"));
@@ -114,10 +113,9 @@ protected:
     }
 
     void LogOn() {
-        // The help pages would open with the first logon dialog of the run.
-        ASSERT_TRUE(
-            WriteStringValue(store, HKEY_CURRENT_USER, ApplicationKey(), "DisplayHelp", "false"));
-        commands.Run(ID_LOGIN);
+        // The view runs Log in as it is made; run it here only when it did not.
+        if (logonDialogs == 0)
+            commands.Run(ID_LOGIN);
         ASSERT_TRUE(WaitFor([&] { return view->connectionState == 4; }, 20000))
             << "state " << view->connectionState << " messages " << messages.size();
         EXPECT_EQ(view->ownNickname, "alice");
@@ -207,7 +205,8 @@ TEST_P(RoomsOnServer, KeyedRoomAsksForTheKeyUntilRightOrCancelled) {
     LogOn();
     testsupport::RawIrcClient bob;
     Peer(bob, "bob");
-    for (const QByteArray room : {QByteArray("#locked"), QByteArray("#sealed")}) {
+    for (const char* name : {"#locked", "#sealed"}) {
+        const QByteArray room(name);
         bob.send("JOIN " + room);
         bob.send("MODE " + room + " +k sesame");
         ASSERT_FALSE(bob.waitForLine([&](const QByteArray& line) {
