@@ -127,20 +127,24 @@ void IrcServer::handOverToNobody() {
 bool IrcServer::start() {
     if (!dir.isValid())
         return fail(QStringLiteral("no temporary folder: %1").arg(dir.errorString()));
-    plainPort = freePort();
-    securePort = tls ? freePort() : 0;
-    if (plainPort == 0 || (tls && securePort == 0))
-        return fail(QStringLiteral("no free loopback port"));
     if (tls && !makeCertificate())
         return false;
-    if (!writeConfig())
-        return false;
-    handOverToNobody();
-    if (!launch()) {
+    // Another test may take a port between choosing it and the daemon binding it: try again
+    // with fresh ports a few times.
+    constexpr int attempts = 3;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        plainPort = freePort();
+        securePort = tls ? freePort() : 0;
+        if (plainPort == 0 || (tls && securePort == 0))
+            return fail(QStringLiteral("no free loopback port"));
+        if (!writeConfig())
+            return false;
+        handOverToNobody();
+        if (launch())
+            return true;
         stop();
-        return false;
     }
-    return true;
+    return false;
 }
 
 bool IrcServer::startDaemon(const QString& program, const QStringList& arguments,
