@@ -27,6 +27,7 @@ public:
 
     QPointer<CIrcSession> session;
     bool removed = false;
+    quint64 serial = 0; // order of entering, for fan-out in a stable order
     Phase phase = Phase::Idle;
     QString name; // as the server spells it once joined
     QString requestedKey;

@@ -15,6 +15,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 QString Tail(const IrcMessage& m, int from = 1) {
@@ -176,7 +178,7 @@ void CIrcSession::Impl::finishConnection() {
         connection = nullptr;
     }
     // Every room still entered (or being entered) is left.
-    const auto left = rooms.values();
+    const auto left = orderedRooms();
     rooms.clear();
     for (const RoomPtr& room : left) {
         room->ClearMembership();
@@ -513,6 +515,13 @@ CIrcSession::Impl::RoomPtr CIrcSession::Impl::trackedRoom(const QString& name) c
     if (name.isEmpty())
         return {};
     return rooms.value(fold(name));
+}
+
+QList<CIrcSession::Impl::RoomPtr> CIrcSession::Impl::orderedRooms() const {
+    QList<RoomPtr> ordered = rooms.values();
+    std::sort(ordered.begin(), ordered.end(),
+              [](const RoomPtr& a, const RoomPtr& b) { return a->serial < b->serial; });
+    return ordered;
 }
 
 void CIrcSession::Impl::rekeyRooms() {

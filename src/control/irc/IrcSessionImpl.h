@@ -69,6 +69,8 @@ public:
     bool isMe(const QString& nick) const;
     bool isChannel(const QString& name) const;
     RoomPtr trackedRoom(const QString& name) const;
+    // The rooms being entered or inside, in the order they were entered.
+    QList<RoomPtr> orderedRooms() const;
     void rekeyRooms();
     std::int32_t memberBits(const IrcMember& member) const;
     std::int32_t ownBits() const;
@@ -174,7 +176,8 @@ public:
     bool isupportSeen = false;
 
     QHash<QString, RoomPtr> rooms; // casefolded name -> room joining or inside
-    QSet<QString> ignored;         // casefolded nicknames
+    quint64 roomSerial = 0;
+    QSet<QString> ignored; // casefolded nicknames
 
     struct WhoisRequest {
         QString folded;

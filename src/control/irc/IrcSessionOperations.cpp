@@ -170,7 +170,7 @@ void CIrcSession::sendPrivateMessage(std::int32_t type, const QString& text,
         const QString folded = d->fold(nick);
         // A whisper goes to the room both of us are in, when there is one.
         Impl::RoomPtr shared;
-        for (const Impl::RoomPtr& room : std::as_const(d->rooms)) {
+        for (const Impl::RoomPtr& room : d->orderedRooms()) {
             if (room->phase == CIrcRoom::Phase::Inside && room->members.contains(folded)) {
                 shared = room;
                 break;
@@ -227,6 +227,7 @@ void CIrcSession::enterRoom(CIrcRoom& room, const QString& name, const QString& 
     room.name = name;
     room.requestedKey = key;
     room.phase = CIrcRoom::Phase::Joining;
+    room.serial = ++d->roomSerial;
     d->rooms.insert(d->fold(name), self);
     d->send(IrcLines::joinLine(name, key));
 }

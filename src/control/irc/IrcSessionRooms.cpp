@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 CVariant RefLong(std::int32_t value) {
@@ -128,7 +130,7 @@ void CIrcSession::Impl::onKick(const IrcMessage& m) {
 void CIrcSession::Impl::onQuit(const IrcMessage& m) {
     const QString nick = m.nick();
     const QString folded = fold(nick);
-    for (const RoomPtr& room : std::as_const(rooms)) {
+    for (const RoomPtr& room : orderedRooms()) {
         if (room->members.remove(folded) == 0)
             continue;
         post([o = CRoomObject(room), n = nick.toStdString()](CMsChatPr& c) {
@@ -151,7 +153,7 @@ void CIrcSession::Impl::onNick(const IrcMessage& m) {
             emit c.UserPropertyChanged(o.toStdString(), {}, "Nickname", RefText(o), RefText(n));
         });
     }
-    for (const RoomPtr& room : std::as_const(rooms)) {
+    for (const RoomPtr& room : orderedRooms()) {
         auto it = room->members.find(oldFolded);
         if (it == room->members.end())
             continue;
@@ -205,7 +207,8 @@ void CIrcSession::Impl::onMode(const IrcMessage& m) {
         return;
     const std::int32_t oldModes = room->modes;
     const std::int32_t oldLimit = room->maxMemberCount;
-    QHash<QString, std::int32_t> touched; // folded nick -> bits before this line
+    // Members in the order the line names them, with their bits before the line.
+    QList<std::pair<QString, std::int32_t>> touched;
     for (const IrcModeChange& change : IrcModes::ParseChanges(m.params.mid(1), isupport)) {
         const auto kind = isupport.modeKind(change.letter);
         if (kind == IrcIsupport::ModeKind::Prefix) {
@@ -213,8 +216,9 @@ void CIrcSession::Impl::onMode(const IrcMessage& m) {
             auto it = room->members.find(folded);
             if (it == room->members.end())
                 continue;
-            if (!touched.contains(folded))
-                touched.insert(folded, memberBits(it.value()));
+            if (std::none_of(touched.begin(), touched.end(),
+                             [&](const auto& t) { return t.first == folded; }))
+                touched.append({folded, memberBits(it.value())});
             const QChar symbol = isupport.prefixForMode(change.letter);
             it->symbols.remove(symbol);
             if (change.adding)
@@ -232,8 +236,8 @@ void CIrcSession::Impl::onMode(const IrcMessage& m) {
                 room->modes = change.adding ? (room->modes | bit) : (room->modes & ~bit);
         }
     }
-    for (auto it = touched.constBegin(); it != touched.constEnd(); ++it)
-        memberModesChanged(room, it.key(), who, it.value());
+    for (const auto& [folded, before] : touched)
+        memberModesChanged(room, folded, who, before);
     if (room->modes != oldModes) {
         post([r = CRoomObject(room), w = who.toStdString(), oldModes,
               n = room->modes](CMsChatPr& c) {
@@ -263,7 +267,7 @@ void CIrcSession::Impl::onAway(const IrcMessage& m) {
     const QString nick = m.nick();
     const QString folded = fold(nick);
     const bool away = !m.param(0).isEmpty();
-    for (const RoomPtr& room : std::as_const(rooms)) {
+    for (const RoomPtr& room : orderedRooms()) {
         auto it = room->members.find(folded);
         if (it == room->members.end() || it->away == away)
             continue;
@@ -276,7 +280,7 @@ void CIrcSession::Impl::onAway(const IrcMessage& m) {
 void CIrcSession::Impl::onChghost(const IrcMessage& m) {
     const QString identity = m.param(0) + QLatin1Char('@') + m.param(1);
     const QString folded = fold(m.nick());
-    for (const RoomPtr& room : std::as_const(rooms)) {
+    for (const RoomPtr& room : orderedRooms()) {
         auto it = room->members.find(folded);
         if (it != room->members.end())
             it->identity = identity;
