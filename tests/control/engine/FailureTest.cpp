@@ -118,6 +118,76 @@ TEST_F(Failure, TlsHandshakeWithAPlainServer) {
         << ending.first().toStdString();
 }
 
+TEST_F(Failure, MalformedLinesChangeNothing) {
+    LogOn();
+    Enter("#t");
+    const QList<QByteArray> malformed = {"",
+                                         "   ",
+                                         ":",
+                                         ":only.a.source",
+                                         "@tag",
+                                         "JOIN",
+                                         ":x!y@z JOIN",
+                                         "PART",
+                                         ":x!y@z KICK #t",
+                                         ":x!y@z KICK",
+                                         "MODE",
+                                         ":x!y@z MODE #t +o",
+                                         ":x!y@z MODE #t +l",
+                                         ":x!y@z MODE #t +k",
+                                         "NICK",
+                                         ":x!y@z NICK",
+                                         "PRIVMSG",
+                                         ":x!y@z PRIVMSG #t",
+                                         "NOTICE",
+                                         "TOPIC",
+                                         "INVITE",
+                                         ":srv 353",
+                                         ":srv 353 alice",
+                                         ":srv 353 alice = #t",
+                                         ":srv 366",
+                                         ":srv 322",
+                                         ":srv 322 alice",
+                                         ":srv 324",
+                                         ":srv 324 alice #t",
+                                         ":srv 311",
+                                         ":srv 318",
+                                         ":srv 812",
+                                         ":srv 818",
+                                         ":srv 819",
+                                         ":srv 001",
+                                         ":srv 005",
+                                         ":srv 475",
+                                         ":srv 401",
+                                         "CAP",
+                                         "CAP * LS",
+                                         "CAP * ACK",
+                                         "AUTHENTICATE",
+                                         ":srv 800",
+                                         "PROP",
+                                         "WHISPER",
+                                         "DATA",
+                                         ":x!y@z DATA #t",
+                                         "TAGMSG",
+                                         "@+parlevox/data TAGMSG",
+                                         ":x!y@z PRIVMSG #t :\x01",
+                                         ":x!y@z PRIVMSG alice :\x01\x01",
+                                         "\xff\xfe\x00 garbage",
+                                         ":x!y@z AWAY",
+                                         "CHGHOST",
+                                         "PING",
+                                         "REDIRECT",
+                                         "ERROR_NOT",
+                                         QByteArray(600, ' ')};
+    for (const QByteArray& line : malformed)
+        peer.send(line);
+    peer.send(":bob!b@h PRIVMSG #t :still here");
+    ASSERT_TRUE(log->waitFor("RoomMessageReceived(#t, bob, 0, still here)"));
+    EXPECT_EQ(control->ConnectionState(), 4);
+    EXPECT_TRUE(log->matching("ConnectionError").isEmpty());
+    EXPECT_TRUE(log->matching("RoomStateChanged").isEmpty());
+}
+
 TEST_F(Failure, AHandlerMayDisconnectWhileEventsArrive) {
     LogOn();
     Enter("#t");
