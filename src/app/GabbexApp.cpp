@@ -64,6 +64,10 @@ bool CGabbexApp::InitInstance() {
     InstallAppCommands();
     auto* view = new CGabbexView(settings, frame->Commands(), frame.get(), makeControl);
     frame->SetView(view);
+    if (prompterScript)
+        view->Prompter().SetScript(prompterScript);
+    if (urlOpener)
+        view->SetUrlOpener(urlOpener);
     if (!view->Create()) {
         frame.reset();
         return false;

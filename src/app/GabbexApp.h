@@ -40,6 +40,12 @@ public:
         makeControl = std::move(factory);
     }
 
+    // Answers the view's prompts from the start (tests of start-up failures).
+    void SetPrompterScript(CPrompter::Script script) { prompterScript = std::move(script); }
+
+    // Opens web and help pages in place of the desktop (tests).
+    void SetUrlOpener(CGabbexView::UrlOpener opener) { urlOpener = std::move(opener); }
+
     CMainFrame* MainFrame() const { return frame.get(); }
     CGabbexDoc& Document() { return document; }
     CTranslationClient& Translation() { return translation; }
@@ -54,6 +60,8 @@ private:
     CTranslationClient translation;
     CGabbexDoc document;
     CGabbexView::ControlFactory makeControl;
+    CPrompter::Script prompterScript;
+    CGabbexView::UrlOpener urlOpener;
     std::unique_ptr<CMainFrame> frame;
     // Whether the settings came from the store: only then may they be written back, or a start
     // that failed early would replace the user's settings with defaults.

@@ -7,6 +7,7 @@
 #include "SendBar.h"
 
 #include "chat/MemberListCtrl.h"
+#include "chat/RoomsChat.h"
 #include "control/MsChatPr.h"
 #include "control/RoomLookup.h"
 #include "display/History.h"
@@ -68,9 +69,13 @@ bool CGabbexView::Create() {
     CreateRoomListTab();
     CreateServerTab();
     lastTab = 1;
+    // Only now: adding the first tab selects it before its pane exists.
+    connect(tabs, &CRoomsTab::SelectionChanged, this, &CGabbexView::OnTabChanged);
     InstallCommands();
     created = true;
 
+    // Logon, rooms, members and alerts attach their commands and events before the first Log in.
+    CRoomsChat::Install(*this);
     commands.Run(ID_LOGIN);
     roomList->show();
     Layout();
@@ -80,7 +85,6 @@ bool CGabbexView::Create() {
 void CGabbexView::CreatePanes() {
     tabs = new CRoomsTab(this);
     tabs->setObjectName(QStringLiteral("tabs"));
-    connect(tabs, &CRoomsTab::SelectionChanged, this, &CGabbexView::OnTabChanged);
 
     input = new CInputREdit(settings, this);
     input->setObjectName(QStringLiteral("input"));
