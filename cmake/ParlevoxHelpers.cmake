@@ -1,3 +1,18 @@
+option(PARLEVOX_PCH "Precompile the common Qt and standard headers of each target" OFF)
+
+set(PARLEVOX_PCH_CORE <QByteArray> <QList> <QMap> <QHash> <QObject> <QString> <QStringList>
+    <QTimer> <QVariant> <cstdint> <functional> <memory> <optional> <string> <vector>)
+set(PARLEVOX_PCH_WIDGETS <QAction> <QDialog> <QLabel> <QLineEdit> <QMainWindow> <QMenu>
+    <QPushButton> <QTextEdit> <QTreeWidget> <QWidget>)
+set(PARLEVOX_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+
+# Shared headers parsed once per target; Qt's headers dominate the compile time otherwise.
+function(parlevox_precompile target)
+  if(PARLEVOX_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # parlevox_add_library(NAME DIR [LIBS ...]): one library per source folder, from every
 # source file below it, so adding a file needs no edit here.
 function(parlevox_add_library name)
@@ -11,6 +26,11 @@ function(parlevox_add_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  if("Qt6::Widgets" IN_LIST ARG_LIBS)
+    parlevox_precompile(${name} ${PARLEVOX_PCH_CORE} ${PARLEVOX_PCH_WIDGETS})
+  else()
+    parlevox_precompile(${name} ${PARLEVOX_PCH_CORE})
+  endif()
 endfunction()
 
 # parlevox_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [GUI]): one GoogleTest executable,
@@ -24,6 +44,11 @@ function(parlevox_add_test name)
     target_link_libraries(${name} PRIVATE test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE testsupport ${ARG_LIBS})
+  if(ARG_GUI)
+    parlevox_precompile(${name} ${PARLEVOX_PCH_CORE} ${PARLEVOX_PCH_WIDGETS} ${PARLEVOX_PCH_TESTS})
+  else()
+    parlevox_precompile(${name} ${PARLEVOX_PCH_CORE} ${PARLEVOX_PCH_TESTS})
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
