@@ -22,3 +22,7 @@ CChatRoom::~CChatRoom() {
     delete history;
     delete memberList;
 }
+
+std::string CChatRoom::SelectedMember() const {
+    return memberList ? memberList->SelectedMember() : std::string();
+}

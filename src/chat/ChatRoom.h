@@ -45,6 +45,10 @@ public:
     CMemberListCtrl* memberList = nullptr;
     CHistory* history = nullptr;
 
+    // The nickname of the first selected member row (row order), or empty: the target of the
+    // member commands.
+    std::string SelectedMember() const;
+
     // The width a member list gets when it is made; the view's layout keeps it.
     static constexpr int kMemberListWidth = 100;
 };

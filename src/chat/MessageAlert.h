@@ -3,6 +3,8 @@
 #include "settings/ChatSounds.h"
 
 #include <QObject>
+#include <QString>
+#include <QTimer>
 
 class CGabbexView;
 class CRegistryStore;
@@ -22,7 +24,19 @@ public:
 
     CChatSounds& Sounds() { return sounds; }
 
+    // One tick of the caption flash: while unseenMessages is set the main window's caption
+    // turns marked and back, once a second; otherwise it shows its own title.
+    void BlinkTick();
+    static constexpr int kBlinkMs = 1000;
+    static constexpr const char* kCaptionMark = "* ";
+
 private:
+    void RestoreCaption();
+    void ToggleBeeps();
+
     CGabbexView& view;
     CChatSounds sounds;
+    QTimer blinkTimer;
+    bool marked = false;
+    QString steadyTitle;
 };

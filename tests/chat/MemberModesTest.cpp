@@ -238,6 +238,7 @@ TEST_F(MemberEventsTest, SelectedMemberIsFirstSelectedRowInRowOrder) {
     List().SelectRow(2);
     List().SelectRow(1);
     EXPECT_EQ(List().SelectedMember(), "a");
+    EXPECT_EQ(room->SelectedMember(), "a");
     EXPECT_EQ(List().SelectedMembers(), (std::vector<std::string>{"a", "b"}));
 }
 

@@ -127,9 +127,19 @@ TEST(MessageAlert, PlaysAndFlagsOnlyWhileBeepsAreOn) {
     alert->AlertMessage(CChatSounds::Whispers);
     EXPECT_EQ(played.size(), 1u);
     EXPECT_TRUE(view.unseenMessages);
+    view.setWindowTitle(QStringLiteral("Parlevox"));
+    alert->BlinkTick();
+    EXPECT_EQ(view.windowTitle(), "* Parlevox");
+    alert->BlinkTick();
+    EXPECT_EQ(view.windowTitle(), "Parlevox");
+    alert->BlinkTick();
+    EXPECT_EQ(view.windowTitle(), "* Parlevox");
     commands.Run(ID_BEEPS); // toggling stops the flashing at once
     EXPECT_FALSE(view.unseenMessages);
     EXPECT_FALSE(view.messageBeeps);
+    EXPECT_EQ(view.windowTitle(), "Parlevox");
+    alert->BlinkTick();
+    EXPECT_EQ(view.windowTitle(), "Parlevox");
 }
 
 } // namespace
