@@ -5,6 +5,8 @@
 // answer shows that every line before it was handled. Events go to a recorder that reads every
 // argument, and some handlers call back into the control as the chat windows do.
 //
+// PARLEVOX_FUZZ_EVENTS=1 in the environment prints the recorded events of each input.
+//
 // An input whose first line is exactly "IRCX" logs on to an IRCX server instead (800 before the
 // welcome, room properties after the JOIN); that line is not sent.
 
@@ -82,6 +84,11 @@ public:
         // A client the engine opened but that was never accepted.
         while (server.hasPendingConnections())
             delete server.nextPendingConnection();
+    }
+
+    void flush() {
+        if (client)
+            client->flush();
     }
 
     bool connected() const { return client && client->state() == QAbstractSocket::ConnectedState; }
@@ -228,13 +235,18 @@ public:
             peer.send(":irc.test.local 324 alice #t +ntl 50\r\n"
                       ":irc.test.local 324 alice &u +s\r\n");
         }
-        if (!Spin([this] { return rooms[0].RoomState() == 2 && rooms[1].RoomState() == 2; }))
+        if (!Spin([this] { return log->matching("RoomStateChanged(").size() >= 2; }))
             Fail("the rooms were not entered");
+        log->take();
     }
 
     void feed(const QByteArray& input) {
-        // The leading CR LF ends an input whose last line has no line end.
-        peer.send(input + "\r\nPING :" + kSyncToken + "\r\n");
+        // The input goes out on its own first, so a line without an end is seen open and can
+        // run into the receive limit; the leading CR LF then ends it before the PING.
+        peer.send(input);
+        peer.flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        peer.send("\r\nPING :" + kSyncToken + "\r\n");
         const bool answered = Spin([this] {
             return peer.takeLine("PONG", kSyncToken) || !peer.connected() ||
                    control->ConnectionState() != 4;
@@ -242,6 +254,11 @@ public:
         if (!answered)
             Fail("the engine stopped answering while logged on");
         ReadRooms(rooms[0], rooms[1]);
+        // To see what the engine made of an input (a reproducer, a new seed).
+        if (qEnvironmentVariableIsSet("PARLEVOX_FUZZ_EVENTS")) {
+            for (const QString& event : log->events)
+                std::fprintf(stderr, "%s\n", qPrintable(event));
+        }
     }
 
 private:
