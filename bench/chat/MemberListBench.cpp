@@ -3,7 +3,10 @@
 // until the room's member list holds every member and the listing has ended. Prints the
 // milliseconds of each round and their median (target: under 150 ms for 5 000 members).
 //
-//   chat_bench [members] [rounds]
+//   chat_bench [members] [rounds] [rooms|full]
+//
+// "full" also attaches the conversation parts (untranslated), which pass the member events
+// through each room's order of lines, as the program runs them.
 
 #include "support/ScriptedLineServer.h"
 #include "support/WaitFor.h"
@@ -14,6 +17,7 @@
 #include "chat/MemberListCtrl.h"
 #include "chat/RoomTabs.h"
 #include "chat/RoomsChat.h"
+#include "chat/SendReceive.h"
 #include "control/MsChatPr.h"
 #include "settings/ChatSettings.h"
 
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int members = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const bool full = argc > 3 && std::string(argv[3]) == "full";
 
     testsupport::ScriptedLineServer peer;
     if (!peer.listen()) {
@@ -91,6 +96,8 @@ int main(int argc, char** argv) {
     if (!view.Create())
         return 1;
     CRoomsChat::Install(view);
+    if (full)
+        CSendReceive::Install(view, [](std::int32_t, const std::string& text) { return text; });
     view.resize(640, 400);
     view.show();
     view.ownNickname = "me";
@@ -126,7 +133,8 @@ int main(int argc, char** argv) {
         roomTabs->RemoveRoomTab(index);
     }
     std::sort(times.begin(), times.end());
-    std::printf("enter room of %d members: median %.1f ms, best %.1f ms (target < 150 ms)\n",
-                members, times[times.size() / 2], times.front());
+    std::printf("enter room of %d members (%s): median %.1f ms, best %.1f ms (target < 150 ms)\n",
+                members, full ? "full client" : "room parts", times[times.size() / 2],
+                times.front());
     return 0;
 }

@@ -102,8 +102,7 @@ void Joined(CChatRoom& room, const std::string& nickname, const CItemBag& member
             }
         });
     }
-    const int row = list->AddRow(text, image);
-    list->SetKnownModes(row, modes);
+    list->AddRow(text, image, modes);
     if (!room.memberListing)
         AppendLine(room, StyleJoin, nickname + " " + LoadString(IDS_JOINED) + "\n");
 }

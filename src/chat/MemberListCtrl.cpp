@@ -61,15 +61,18 @@ QTreeWidgetItem* CMemberListCtrl::Row(int row) const {
     return row >= 0 && row < topLevelItemCount() ? topLevelItem(row) : nullptr;
 }
 
-int CMemberListCtrl::AddRow(const std::string& text, int image) {
+int CMemberListCtrl::AddRow(const std::string& text, int image, std::int32_t knownModes) {
+    // Everything is set before the row joins the list: a big listing then costs one insertion
+    // per member and no change notifications.
     auto* item = new QTreeWidgetItem();
     item->setText(0, QString::fromStdString(text));
     item->setData(0, kItemDataRole, 0);
-    item->setData(0, kModesRole, 0);
+    item->setData(0, kModesRole, knownModes);
+    item->setData(0, kImageRole, image);
+    if (image >= 0 && image < images.size())
+        item->setIcon(0, images[image]);
     addTopLevelItem(item);
-    const int row = topLevelItemCount() - 1;
-    SetRowImage(row, image);
-    return row;
+    return topLevelItemCount() - 1;
 }
 
 int CMemberListCtrl::FindRow(const std::string& nickname) const {

@@ -27,8 +27,8 @@ public:
     bool TakeImageFailure();
 
     int RowCount() const;
-    // Appends a row with item data 0; returns its index.
-    int AddRow(const std::string& text, int image);
+    // Appends a row with item data 0 and the member's known modes; returns its index.
+    int AddRow(const std::string& text, int image, std::int32_t knownModes = 0);
     // The row whose whole text is the nickname, without regard to case; -1 when none.
     int FindRow(const std::string& nickname) const;
     void DeleteRow(int row);
