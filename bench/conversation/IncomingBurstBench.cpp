@@ -1,0 +1,214 @@
+// A burst of incoming lines in a translated room: a scripted IRC peer on loopback sends them all
+// at once to the real control and view, and every line is translated (Spanish through English
+// into French, two calls) by the project's translation server on its phrase-table engine, also on
+// loopback. Prints the lines shown per second and the longest time the event loop went without
+// running a 5 ms timer, against the same burst in a room without translation as the baseline
+// (target: longest stall under 50 ms).
+//
+//   conversation_bench [lines] [workers]
+
+#include "support/ScriptedLineServer.h"
+#include "support/WaitFor.h"
+
+#include "app/CommandTable.h"
+#include "app/GabbexView.h"
+#include "chat/ChatRoom.h"
+#include "chat/MemberListCtrl.h"
+#include "chat/RoomTabs.h"
+#include "chat/SendReceive.h"
+#include "control/MsChatPr.h"
+#include "server/EngineSet.h"
+#include "server/PhraseTableEngine.h"
+#include "server/ServerConfig.h"
+#include "server/TranslationServer.h"
+#include "settings/ChatSettings.h"
+#include "translation/Languages.h"
+#include "translation/TranslationClient.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kPhrases = "es-en\thola\thello\n"
+                                 "es-en\tamigos\tfriends\n"
+                                 "es-en\tque tal\thow are you\n"
+                                 "en-fr\thello\tbonjour\n"
+                                 "en-fr\tfriends\tamis\n"
+                                 "en-fr\thow are you\tcomment ça va\n";
+
+class TranslationServerThread : public QThread {
+public:
+    explicit TranslationServerThread(std::shared_ptr<EngineSet> engines)
+        : engines(std::move(engines)) {}
+    ~TranslationServerThread() override {
+        quit();
+        wait();
+    }
+    quint16 Start() {
+        start();
+        return ready.get_future().get();
+    }
+
+protected:
+    void run() override {
+        ServerConfig config;
+        config.listenAddress = "127.0.0.1";
+        config.port = 0;
+        config.mapperPort = 0;
+        config.warmUp = false;
+        config.queueLimit = 100000;
+        TranslationServer server(config, *engines);
+        std::string error;
+        if (!server.start(error)) {
+            std::fprintf(stderr, "translation server: %s\n", error.c_str());
+            ready.set_value(0);
+            return;
+        }
+        ready.set_value(server.servicePort());
+        exec();
+        server.stop();
+    }
+
+private:
+    std::shared_ptr<EngineSet> engines;
+    std::promise<quint16> ready;
+};
+
+struct Result {
+    double linesPerSecond = 0;
+    qint64 longestStallMs = 0;
+    bool complete = false;
+};
+
+// One view logged on to a fresh scripted peer, one room, one burst.
+Result Burst(int lines, bool translated, quint16 translationPort, int workers) {
+    testsupport::ScriptedLineServer peer;
+    if (!peer.listen())
+        return {};
+    peer.setResponder([&peer](const QByteArray& line) {
+        if (line.startsWith("JOIN ")) {
+            peer.send(":me!me@127.0.0.1 JOIN :#bench");
+            peer.send(":irc.test.local 353 me = #bench :@me bob");
+            peer.send(":irc.test.local 366 me #bench :End of NAMES list");
+        } else if (line == "MODE #bench") {
+            peer.send(":irc.test.local 324 me #bench +nt");
+        }
+    });
+    CTranslationClient client;
+    const std::string host = "127.0.0.1[" + std::to_string(translationPort) + "]";
+    client.BindTranslationServer({[host](std::string& value) {
+                                      value = host;
+                                      return true;
+                                  },
+                                  {}});
+    CChatSettings settings;
+    CCommandTable commands;
+    auto view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
+        CControlOptions options;
+        options.floodBurst = 100000;
+        return CMsChatPr::Create(owner, options);
+    });
+    view->Prompter().SetScript([](CPrompt& prompt) {
+        return prompt.kind == CPrompt::Kind::Dialog ? int(QDialog::Rejected) : int(IDOK);
+    });
+    if (!view->Create())
+        return {};
+    CSendReceive* conversation = CSendReceive::Install(
+        *view,
+        [&client](std::int32_t direction, const std::string& text) {
+            return client.GetTranslation(direction, text);
+        },
+        CRegistryStore(), workers);
+    view->resize(640, 400);
+    view->ownNickname = "me";
+    view->Control()->ConnectAndLogOn("127.0.0.1:" + std::to_string(peer.port()), "me",
+                                     CVariant::String("me"), CVariant::String("me"), CVariant());
+    peer.waitForLineMatching([](const QByteArray& line) { return line.startsWith("USER"); });
+    peer.send(":irc.test.local 001 me :Welcome");
+    peer.send(":irc.test.local 376 me :End of MOTD");
+    testsupport::WaitFor([&] { return view->connectionState == 4; });
+    CRoomTabs::Of(*view)->EnterRoomByName("#bench", "");
+    CChatRoom* room = view->rooms[std::size_t(view->lastTab)].get();
+    testsupport::WaitFor([&] { return room->memberList->RowCount() == 2; });
+    if (translated) {
+        room->roomLanguage = LanguageSpanish;
+        room->readLanguage = LanguageFrench;
+    }
+
+    int received = 0;
+    QObject::connect(view->Control(), &CMsChatPr::RoomMessageReceived, view.get(),
+                     [&received] { ++received; });
+    QByteArray burst;
+    for (int i = 0; i < lines; ++i)
+        burst += ":bob!bob@127.0.0.1 PRIVMSG #bench :hola amigos " + QByteArray::number(i) + "\r\n";
+
+    QTimer ticker;
+    ticker.setInterval(5);
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceTick.restart()); });
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    ticker.start();
+    peer.sendRaw(burst);
+    Result result;
+    result.complete = testsupport::WaitFor(
+        [&] { return received == lines && conversation->Queue().PendingCount() == 0; }, 600000);
+    const qint64 elapsed = std::max<qint64>(1, clock.elapsed());
+    ticker.stop();
+    result.linesPerSecond = double(received) * 1000.0 / double(elapsed);
+    result.longestStallMs = longest;
+    view.reset();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int workers = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
+
+    std::string error;
+    std::shared_ptr<TranslationEngine> phrases = PhraseTableEngine::parse(kPhrases, error);
+    if (!phrases) {
+        std::fprintf(stderr, "phrase table: %s\n", error.c_str());
+        return 1;
+    }
+    auto engines = std::make_shared<EngineSet>();
+    engines->use(phrases, {1, 2});
+    TranslationServerThread server(engines);
+    const quint16 port = server.Start();
+    if (port == 0)
+        return 1;
+
+    const Result baseline = Burst(lines, false, port, workers);
+    const Result translated = Burst(lines, true, port, workers);
+    std::printf("burst of %d incoming lines, %d translation workers\n", lines, workers);
+    std::printf(
+        "  untranslated room (baseline): %9.0f lines/s, longest event-loop stall %4lld ms%s\n",
+        baseline.linesPerSecond, static_cast<long long>(baseline.longestStallMs),
+        baseline.complete ? "" : " (incomplete)");
+    std::printf(
+        "  translated room (es>en>fr):   %9.0f lines/s, longest event-loop stall %4lld ms%s\n",
+        translated.linesPerSecond, static_cast<long long>(translated.longestStallMs),
+        translated.complete ? "" : " (incomplete)");
+    std::printf("  target: longest stall under 50 ms\n");
+    return baseline.complete && translated.complete ? 0 : 1;
+}

@@ -1,0 +1,346 @@
+// Parlevox users conversing through a real ngircd and the project's translation server on
+// loopback: a French and an English speaker in one room, the order of each room's lines while a
+// slow server translates, a translation server that is down, and a pasted text of three lines.
+#include "ConversationClient.h"
+#include "support/IrcServers.h"
+#include "support/RawIrcClient.h"
+#include "support/TempConfigHome.h"
+
+#include "server/EngineSet.h"
+#include "server/PhraseTableEngine.h"
+#include "server/ServerConfig.h"
+#include "server/TranslationServer.h"
+#include "translation/Languages.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <future>
+#include <iostream>
+
+namespace {
+
+using testsupport::WaitFor;
+
+// The translation server with its own event loop on a thread of its own.
+class TranslationServerThread : public QThread {
+public:
+    explicit TranslationServerThread(std::shared_ptr<EngineSet> engines)
+        : engines(std::move(engines)) {}
+    ~TranslationServerThread() override {
+        quit();
+        wait();
+    }
+    quint16 Start() {
+        start();
+        return ready.get_future().get();
+    }
+
+protected:
+    void run() override {
+        ServerConfig config;
+        config.listenAddress = "127.0.0.1";
+        config.port = 0;
+        config.mapperPort = 0;
+        config.warmUp = false;
+        TranslationServer server(config, *engines);
+        std::string error;
+        if (!server.start(error)) {
+            ready.set_value(0);
+            return;
+        }
+        ready.set_value(server.servicePort());
+        exec();
+        server.stop();
+    }
+
+private:
+    std::shared_ptr<EngineSet> engines;
+    std::promise<quint16> ready;
+};
+
+std::vector<std::int32_t> AllDirections() {
+    return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
+
+// A slow engine: every call takes its time and leaves the text marked with its direction.
+class SlowEngine : public TranslationEngine {
+public:
+    explicit SlowEngine(std::chrono::milliseconds delay) : delay(delay) {}
+    std::string name() const override { return "slow"; }
+    bool serves(int32_t) const override { return true; }
+    EngineResult translate(int32_t direction, const std::string& text) override {
+        std::this_thread::sleep_for(delay);
+        return EngineResult::success("{" + std::to_string(direction) + "}" + text);
+    }
+
+private:
+    std::chrono::milliseconds delay;
+};
+
+class ConversationOnServer : public ::testing::Test {
+protected:
+    testsupport::TempConfigHome home;
+    testsupport::NgircdServer irc;
+
+    std::unique_ptr<ConversationClient> MakeClient(const std::string& nickname, quint16 port) {
+        return std::make_unique<ConversationClient>(
+            nickname, port, home.path() + "/" + QString::fromStdString(nickname) + ".ini");
+    }
+    quint16 StartTranslation(std::shared_ptr<TranslationEngine> engine) {
+        auto engines = std::make_shared<EngineSet>();
+        engines->use(std::move(engine), AllDirections());
+        translationServer = std::make_unique<TranslationServerThread>(engines);
+        return translationServer->Start();
+    }
+    void TearDown() override { translationServer.reset(); }
+
+    std::unique_ptr<TranslationServerThread> translationServer;
+};
+
+constexpr const char* kPhrases = "fr-en\tbonjour tout le monde\thello everyone\n"
+                                 "en-es\thello everyone\thola a todos\n"
+                                 "es-en\thola a todos\thello everyone\n"
+                                 "en-fr\thello everyone\tbonjour tout le monde\n"
+                                 "en-es\tnice to meet you\tencantado de conocerte\n"
+                                 "es-en\tencantado de conocerte\tnice to meet you\n"
+                                 "en-fr\tnice to meet you\tenchanté de vous rencontrer\n";
+
+TEST_F(ConversationOnServer, AFrenchAndAnEnglishSpeakerConverse) {
+    PARLEVOX_START_IRC_SERVER(irc);
+    std::string error;
+    std::shared_ptr<TranslationEngine> phrases = PhraseTableEngine::parse(kPhrases, error);
+    ASSERT_TRUE(phrases) << error;
+    const quint16 port = StartTranslation(phrases);
+    ASSERT_NE(port, 0);
+
+    auto pierre = MakeClient("pierre", port);
+    auto john = MakeClient("john", port);
+    ASSERT_TRUE(pierre->LogOn(irc.port()));
+    ASSERT_TRUE(john->LogOn(irc.port()));
+    CChatRoom* pierreRoom = pierre->Enter("#parlevox");
+    ASSERT_TRUE(pierreRoom);
+    CChatRoom* johnRoom = john->Enter("#parlevox");
+    ASSERT_TRUE(johnRoom);
+    // The room speaks Spanish, neither user's own language, so each sees the room text under
+    // the other's lines.
+    pierreRoom->inputLanguage = pierreRoom->readLanguage = LanguageFrench;
+    johnRoom->inputLanguage = johnRoom->readLanguage = LanguageEnglish;
+    pierreRoom->roomLanguage = johnRoom->roomLanguage = LanguageSpanish;
+
+    pierre->Say("bonjour tout le monde");
+    ASSERT_TRUE(
+        WaitFor([&] { return ConversationClient::Lines(johnRoom->history).size() >= 2; }, 10000));
+    john->Say("nice to meet you");
+    ASSERT_TRUE(
+        WaitFor([&] { return ConversationClient::Lines(pierreRoom->history).size() >= 4; }, 10000));
+    ASSERT_TRUE(pierre->Settled());
+    ASSERT_TRUE(john->Settled());
+
+    const std::vector<std::string> pierreSees = ConversationClient::Lines(pierreRoom->history);
+    const std::vector<std::string> johnSees = ConversationClient::Lines(johnRoom->history);
+    auto tail = [](const std::vector<std::string>& lines, std::size_t n) {
+        return std::vector<std::string>(lines.end() - std::ptrdiff_t(n), lines.end());
+    };
+    EXPECT_EQ(tail(pierreSees, 4),
+              (std::vector<std::string>{"<pierre says>\tbonjour tout le monde", "\t(hola a todos)",
+                                        "<john says>\tenchanté de vous rencontrer",
+                                        "\t(encantado de conocerte)"}));
+    EXPECT_EQ(
+        tail(johnSees, 4),
+        (std::vector<std::string>{"<pierre says>\thello everyone", "\t(hola a todos)",
+                                  "<john says>\tnice to meet you", "\t(encantado de conocerte)"}));
+    EXPECT_FALSE(pierre->TranslatedOnWindowThread());
+    EXPECT_FALSE(john->TranslatedOnWindowThread());
+}
+
+// A second user played by a raw client that has joined the given rooms.
+std::unique_ptr<testsupport::RawIrcClient> RawUser(quint16 port, const QByteArray& nickname,
+                                                   const QList<QByteArray>& rooms) {
+    auto user = std::make_unique<testsupport::RawIrcClient>();
+    if (!user->connectTo(port))
+        return nullptr;
+    user->registerAs(nickname);
+    if (user->waitForCommand("001").isEmpty())
+        return nullptr;
+    for (const QByteArray& room : rooms) {
+        user->send("JOIN " + room);
+        if (user->waitForCommand("366").isEmpty())
+            return nullptr;
+    }
+    return user;
+}
+
+// Waits for a line of a raw user while this thread's event loop keeps running, so that the
+// Parlevox client on the same thread goes on sending.
+QByteArray WaitLine(testsupport::RawIrcClient& user,
+                    const std::function<bool(const QByteArray&)>& match, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QByteArray line = user.waitForLine(match, 20);
+        if (!line.isEmpty())
+            return line;
+    }
+    return {};
+}
+
+// Makes sure the server has handled everything the user sent before.
+bool Sync(testsupport::RawIrcClient& user) {
+    user.send("PING :sync");
+    return !user.waitForLine([](const QByteArray& line) {
+                    return line.contains("PONG") && line.contains("sync");
+                })
+                .isEmpty();
+}
+
+// The events of a room's pane in order: "a1" for a translated message a1, "join" and "mode" for
+// the member lines of carol; room-text lines and anything else are left out.
+std::vector<std::string> Events(const std::vector<std::string>& lines) {
+    std::vector<std::string> events;
+    for (const std::string& line : lines) {
+        const auto marked = line.find("}");
+        if (line.starts_with("<bob says>\t{1}") && marked != std::string::npos)
+            events.push_back(line.substr(marked + 1));
+        else if (line.find("carol") != std::string::npos &&
+                 line.find("sets mode") != std::string::npos)
+            events.push_back("mode");
+        else if (line.starts_with("carol "))
+            events.push_back("join");
+    }
+    return events;
+}
+
+// Measures the longest time the event loop of this thread went without running a timer.
+class StallMeter {
+public:
+    StallMeter() {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this] { longest = std::max(longest, clock.restart()); });
+        clock.start();
+        timer.start();
+    }
+    qint64 LongestMs() const { return longest; }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 longest = 0;
+};
+
+TEST_F(ConversationOnServer, EachRoomKeepsTheOrderOfItsEventsWhileASlowServerTranslates) {
+    PARLEVOX_START_IRC_SERVER(irc);
+    const quint16 port =
+        StartTranslation(std::make_shared<SlowEngine>(std::chrono::milliseconds(200)));
+    ASSERT_NE(port, 0);
+    // bob opens both rooms first, so he may give voice in #a.
+    auto bob = RawUser(irc.port(), "bob", {"#a", "#b"});
+    ASSERT_TRUE(bob);
+    auto carol = RawUser(irc.port(), "carol", {});
+    ASSERT_TRUE(carol);
+    auto alice = MakeClient("alice", port);
+    ASSERT_TRUE(alice->LogOn(irc.port()));
+    CChatRoom* roomA = alice->Enter("#a");
+    CChatRoom* roomB = alice->Enter("#b");
+    ASSERT_TRUE(roomA && roomB);
+    for (CChatRoom* room : {roomA, roomB}) {
+        room->roomLanguage = LanguageSpanish;
+        room->readLanguage = LanguageEnglish;
+    }
+
+    QElapsedTimer burst;
+    burst.start();
+    bob->send("PRIVMSG #a :a1");
+    bob->send("PRIVMSG #b :b1");
+    bob->send("PRIVMSG #a :a2");
+    // The server may hold one user's lines back (flood penalty): each step waits until the
+    // server has handled the one before, so the order in which the events arrive is known.
+    ASSERT_TRUE(Sync(*bob));
+    carol->send("JOIN #a");
+    ASSERT_FALSE(bob->waitForLine([](const QByteArray& line) {
+                        return line.startsWith(":carol!") && line.contains(" JOIN ");
+                    })
+                     .isEmpty());
+    bob->send("PRIVMSG #a :a3");
+    bob->send("MODE #a +v carol");
+    ASSERT_TRUE(Sync(*bob));
+    bob->send("PRIVMSG #b :b2");
+    bob->send("PRIVMSG #a :a4");
+    bob->send("PRIVMSG #b :b3");
+    // Measured from here on: the syncs above block this thread on purpose.
+    StallMeter stalls;
+    const std::vector<std::string> expectA = {"a1", "a2", "join", "a3", "mode", "a4"};
+    const std::vector<std::string> expectB = {"b1", "b2", "b3"};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Events(ConversationClient::Lines(roomA->history)).size() == expectA.size() &&
+                   Events(ConversationClient::Lines(roomB->history)).size() == expectB.size();
+        },
+        30000))
+        << ::testing::PrintToString(ConversationClient::Lines(roomA->history));
+    std::cout << "[ order ] 9 events in two rooms through a 200 ms server in " << burst.elapsed()
+              << " ms; longest event-loop stall " << stalls.LongestMs() << " ms\n";
+    EXPECT_EQ(Events(ConversationClient::Lines(roomA->history)), expectA);
+    EXPECT_EQ(Events(ConversationClient::Lines(roomB->history)), expectB);
+    // The window's thread never waited for a translation: every call ran on a worker.
+    EXPECT_FALSE(alice->TranslatedOnWindowThread());
+    EXPECT_GE(alice->CallingThreads(), 1u);
+}
+
+TEST_F(ConversationOnServer, WithTheTranslationServerDownTheErrorTextTakesThePlace) {
+    PARLEVOX_START_IRC_SERVER(irc);
+    auto bob = RawUser(irc.port(), "bob", {"#a"});
+    ASSERT_TRUE(bob);
+    auto alice = MakeClient("alice", testsupport::IrcServer::freePort());
+    ASSERT_TRUE(alice->LogOn(irc.port()));
+    CChatRoom* room = alice->Enter("#a");
+    ASSERT_TRUE(room);
+    room->roomLanguage = LanguageSpanish;
+    room->readLanguage = room->inputLanguage = LanguageEnglish;
+
+    bob->send("PRIVMSG #a :hola");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto lines = ConversationClient::Lines(room->history);
+            return std::find(lines.begin(), lines.end(), "\t(hola)") != lines.end();
+        },
+        15000));
+    const std::vector<std::string> lines = ConversationClient::Lines(room->history);
+    const auto shown = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("<bob says>\t");
+    });
+    ASSERT_NE(shown, lines.end());
+    EXPECT_TRUE(shown->starts_with("<bob says>\tTranslation Error = ")) << *shown;
+
+    alice->Say("hello");
+    const QByteArray sent =
+        WaitLine(*bob, [](const QByteArray& line) { return line.contains("PRIVMSG #a :"); });
+    EXPECT_TRUE(sent.contains("PRIVMSG #a :Translation Error = ")) << sent.toStdString();
+}
+
+TEST_F(ConversationOnServer, APastedThreeLineTextArrivesAsThreeMessages) {
+    PARLEVOX_START_IRC_SERVER(irc);
+    auto bob = RawUser(irc.port(), "bob", {"#a"});
+    ASSERT_TRUE(bob);
+    auto alice = MakeClient("alice", 0);
+    ASSERT_TRUE(alice->LogOn(irc.port()));
+    CChatRoom* room = alice->Enter("#a");
+    ASSERT_TRUE(room);
+    alice->view->Input()->setFocus();
+    alice->view->Input()->setPlainText(QStringLiteral("one\ntwo\nthree"));
+    alice->commands.Run(ID_SEND);
+    std::vector<QByteArray> got;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray line =
+            WaitLine(*bob, [](const QByteArray& l) { return l.contains(" PRIVMSG #a :"); });
+        ASSERT_FALSE(line.isEmpty());
+        got.push_back(line.mid(line.indexOf(" :") + 2));
+    }
+    EXPECT_EQ(got, (std::vector<QByteArray>{"one", "two", "three"}));
+}
+
+} // namespace
