@@ -4,6 +4,7 @@
 #include "AppLog.h"
 #include "MainFrame.h"
 
+#include "chat/SendReceive.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "settings/StoredSettings.h"
@@ -72,6 +73,8 @@ bool CGabbexApp::InitInstance() {
         frame.reset();
         return false;
     }
+    // Messages, languages and away mode, translating through this application's binding.
+    CSendReceive::Install(*view);
     frame->UpdateCommandUI();
     frame->show();
     return true;
