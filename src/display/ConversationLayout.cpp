@@ -130,10 +130,22 @@ void CConversationLayout::UpdateSize() {
     const QTextBlock last = document()->lastBlock();
     const qreal height = Top(last) + Height(last) + document()->documentMargin();
     const QSizeF now(std::max<qreal>(0, width), height);
-    if (now != size) {
-        size = now;
-        emit documentSizeChanged(size);
-    }
+    if (now == size)
+        return;
+    size = now;
+    // The size is always current, but the pane's scroll bars follow it once per pass of the event
+    // loop: a burst of lines would otherwise reset their range and repaint them at every line.
+    if (sizePending)
+        return;
+    sizePending = true;
+    QMetaObject::invokeMethod(this, &CConversationLayout::FlushSize, Qt::QueuedConnection);
+}
+
+void CConversationLayout::FlushSize() {
+    if (!sizePending)
+        return;
+    sizePending = false;
+    emit documentSizeChanged(size);
 }
 
 QTextBlock CConversationLayout::BlockAt(qreal y) const {

@@ -22,6 +22,9 @@ public:
     QRectF frameBoundingRect(QTextFrame* frame) const override;
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
+    // Reports a size change that is still waiting for the event loop, now.
+    void FlushSize();
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
@@ -41,4 +44,5 @@ private:
     qreal width = 0;
     qreal origin = 0;
     QSizeF size;
+    bool sizePending = false;
 };

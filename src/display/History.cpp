@@ -9,8 +9,25 @@
 #include <QSaveFile>
 #include <QTextCursor>
 
+namespace {
+
+// The local time to the second. Finding the local time costs more than laying out a short line,
+// and a burst of lines arrives within the same second, so each second is looked up once.
+CHistory::Clock WallClock() {
+    return [second = qint64(-1), local = QDateTime()]() mutable {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        if (now != second) {
+            second = now;
+            local = QDateTime::fromSecsSinceEpoch(now);
+        }
+        return local;
+    };
+}
+
+} // namespace
+
 CHistory::CHistory(const CChatSettings& settings, QWidget* parent)
-    : CREdit(settings, parent), clock([] { return QDateTime::currentDateTime(); }) {
+    : CREdit(settings, parent), clock(WallClock()) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // A conversation only grows at its end and is never edited, so an undo history would only
@@ -24,7 +41,7 @@ CHistory::CHistory(const CChatSettings& settings, QWidget* parent)
 }
 
 void CHistory::SetClock(Clock source) {
-    clock = source ? std::move(source) : Clock([] { return QDateTime::currentDateTime(); });
+    clock = source ? std::move(source) : WallClock();
 }
 
 void CHistory::AddMessageLine(const std::string& sender, int type, const std::string& text,

@@ -1,5 +1,6 @@
 #include "REdit.h"
 
+#include "ConversationLayout.h"
 #include "DisplayFormats.h"
 #include "LineFormat.h"
 
@@ -11,6 +12,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 CREdit::CREdit(const CChatSettings& liveSettings, QWidget* parent)
     : QTextEdit(parent), settings(liveSettings) {
@@ -77,8 +79,14 @@ void CREdit::ApplyStyle(int from, int to, int style) {
 
 void CREdit::MoveCaret(int position) {
     QTextCursor caret = textCursor();
-    caret.setPosition(std::clamp(position, 0, TextLength()));
+    position = std::clamp(position, 0, TextLength());
+    // A caret at the end moves along with the text inserted there.
+    if (caret.position() == position && !caret.hasSelection())
+        return;
+    caret.setPosition(position);
     if (autoVScroll) {
+        // Scrolling the caret into view needs the scroll range of the text as it is now.
+        FlushLayoutSize();
         setTextCursor(caret);
         return;
     }
@@ -135,20 +143,39 @@ void CREdit::AppendComposed(const CComposedLine& line) {
 }
 
 void CREdit::FinishAppend(int caret) {
-    // The view moves at most twice per append; with updates held back it is repainted once,
-    // when the event loop next runs, instead of being copied pixel by pixel at every move.
-    QWidget* view = viewport();
-    const bool updates = view->updatesEnabled();
-    view->setUpdatesEnabled(false);
     MoveCaret(caret);
     if (!scrollLock)
+        ++pendingScrolls;
+    // The scroll bars and the view catch up once per pass of the event loop, so a burst of lines
+    // costs one scroll and one repaint instead of one per line.
+    if (settlePosted)
+        return;
+    settlePosted = true;
+    QMetaObject::invokeMethod(this, &CREdit::SettleView, Qt::QueuedConnection);
+}
+
+void CREdit::FlushLayoutSize() {
+    if (auto* layout = qobject_cast<CConversationLayout*>(document()->documentLayout()))
+        layout->FlushSize();
+}
+
+void CREdit::SettleView() {
+    settlePosted = false;
+    FlushLayoutSize();
+    const int scrolls = std::exchange(pendingScrolls, 0);
+    if (scrolls == 0 || scrollLock)
+        return;
+    // Appended one by one, the first append steps a pane at its top by one line and every later
+    // one goes to the end.
+    ScrollToEnd();
+    if (scrolls > 1)
         ScrollToEnd();
-    view->setUpdatesEnabled(updates);
 }
 
 void CREdit::ScrollToEnd() {
     if (scrollLock)
         return;
+    FlushLayoutSize();
     QScrollBar* bar = verticalScrollBar();
     if (bar->value() == 0) {
         bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);

@@ -38,6 +38,9 @@ public:
 
     // Scrolls to the newest line; one line only while the pane is still at its top.
     void ScrollToEnd();
+    // Brings the scroll bars and the view up to date with the appends so far. Appends do this
+    // once per pass of the event loop; call it to see their effect at once.
+    void SettleView();
 
     // While set, appending never scrolls the pane.
     bool ScrollLock() const { return scrollLock; }
@@ -64,8 +67,13 @@ private:
     void MoveCaret(int position);
     // Puts the caret after an append and scrolls unless the pane is locked.
     void FinishAppend(int caret);
+    // Makes the layout report its current size to the scroll bars.
+    void FlushLayoutSize();
 
     const CChatSettings& settings;
     bool scrollLock = false;
     bool autoVScroll = true;
+    // Appends since the view was last settled that still have to scroll it.
+    int pendingScrolls = 0;
+    bool settlePosted = false;
 };

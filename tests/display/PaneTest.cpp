@@ -6,6 +6,7 @@
 #include "display/History.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -167,6 +168,8 @@ protected:
             pane.AddMessageLine("JustMe", 0, "line " + std::to_string(i), "");
     }
     QScrollBar* Bar() { return pane.verticalScrollBar(); }
+    // Appends move the scroll bars when the event loop next runs.
+    static void Settle() { QCoreApplication::processEvents(); }
 
     CChatSettings settings;
     CHistory pane{settings};
@@ -174,12 +177,14 @@ protected:
 
 TEST_F(ScrollTest, NewLinesScrollToTheEnd) {
     AddLines(100);
+    Settle();
     ASSERT_GT(Bar()->maximum(), 0);
     EXPECT_EQ(Bar()->value(), Bar()->maximum());
 }
 
 TEST_F(ScrollTest, LockedPaneStaysWhereTheUserLooks) {
     AddLines(100);
+    Settle();
     pane.ToggleScrollLock();
     ASSERT_TRUE(pane.ScrollLock());
     EXPECT_FALSE(pane.AutoVScroll());
@@ -187,6 +192,7 @@ TEST_F(ScrollTest, LockedPaneStaysWhereTheUserLooks) {
     const int maximum = Bar()->maximum();
     AddLines(50);
     pane.AppendStyled(StyleJoin, "Ann has joined the conversation\n");
+    Settle();
     EXPECT_GT(Bar()->maximum(), maximum);
     EXPECT_EQ(Bar()->value(), 50);
     pane.ScrollToEnd();
@@ -195,6 +201,7 @@ TEST_F(ScrollTest, LockedPaneStaysWhereTheUserLooks) {
     pane.ToggleScrollLock();
     EXPECT_TRUE(pane.AutoVScroll());
     AddLines(1);
+    Settle();
     EXPECT_EQ(Bar()->value(), Bar()->maximum());
 }
 
@@ -202,11 +209,28 @@ TEST_F(ScrollTest, PaneAtItsTopScrollsOneLinePerAppend) {
     pane.SetAutoVScroll(false);
     for (int i = 0; i < 40; ++i)
         pane.AppendRaw("line\n");
+    Settle();
     ASSERT_EQ(Bar()->value(), 0);
     ASSERT_GT(Bar()->maximum(), 3 * Bar()->singleStep());
     pane.AppendStyled(StyleNotice, "next\n");
+    Settle();
     EXPECT_EQ(Bar()->value(), Bar()->singleStep());
     pane.AppendStyled(StyleNotice, "next\n");
+    Settle();
+    EXPECT_EQ(Bar()->value(), Bar()->maximum());
+}
+
+TEST_F(ScrollTest, BurstWithinOnePassEndsAsIfAppendedOneByOne) {
+    pane.SetAutoVScroll(false);
+    for (int i = 0; i < 40; ++i)
+        pane.AppendRaw("line\n");
+    Settle();
+    ASSERT_EQ(Bar()->value(), 0);
+    const int maximumBefore = Bar()->maximum();
+    AddLines(3);
+    // Until the event loop runs the scroll bars still show the old text; SettleView catches up.
+    pane.SettleView();
+    EXPECT_GT(Bar()->maximum(), maximumBefore);
     EXPECT_EQ(Bar()->value(), Bar()->maximum());
 }
 
