@@ -77,6 +77,8 @@ void CIrcSession::Impl::pump() {
     pumpScheduled = false;
     QPointer<CMsChatPr> alive(control);
     auto isAlive = [&alive] { return !alive.isNull(); };
+    QElapsedTimer busy;
+    busy.start();
     QByteArray line;
     // The connection may go away while an event handler runs; look it up for every line.
     while (connection && connection->takeLine(line)) {
@@ -86,6 +88,10 @@ void CIrcSession::Impl::pump() {
         schedulePump();
         events.flush(isAlive);
         if (!alive)
+            return;
+        // A burst of lines is handled in slices, each followed by a pass of the event loop (the
+        // pump scheduled above), so that the window keeps painting and answering the user.
+        if (busy.elapsed() >= kPumpSliceMs)
             return;
     }
     events.flush(isAlive);

@@ -160,6 +160,8 @@ public:
     QElapsedTimer lastReceived;
     bool pingSent = false;
     bool pumpScheduled = false;
+    // How long one pass of the event loop may spend handling received lines.
+    static constexpr qint64 kPumpSliceMs = 10;
 
     int connState = 0;
     bool ircx = false;

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <QTimer>
+
 namespace {
 
 using Lines = QList<QByteArray>;
@@ -238,3 +240,29 @@ TEST_F(EngineFixture, CtcpQueriesAreAnsweredByNotice) {
 }
 
 } // namespace
+
+TEST_F(EngineFixture, ABurstArrivesWholeAndInOrderWhileTheEventLoopKeepsRunning) {
+    LogOn();
+    Enter();
+    constexpr int kLines = 20000;
+    QByteArray burst;
+    for (int i = 0; i < kLines; ++i)
+        burst += ":bob!b@h PRIVMSG #t :line " + QByteArray::number(i) + "\r\n";
+    int passesDuringBurst = 0;
+    QTimer pass;
+    QObject::connect(&pass, &QTimer::timeout, [&] {
+        const qsizetype delivered = log->events.size();
+        if (delivered > 0 && delivered < kLines)
+            ++passesDuringBurst;
+    });
+    pass.start(0);
+    peer.sendRaw(burst);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return log->events.size() >= kLines; }, 60000));
+    pass.stop();
+    const QStringList events = log->take();
+    ASSERT_EQ(events.size(), kLines);
+    for (int i = 0; i < kLines; i += 997)
+        EXPECT_EQ(events[i], QString("RoomMessageReceived(#t, bob, 0, line %1)").arg(i));
+    EXPECT_EQ(events.back(), QString("RoomMessageReceived(#t, bob, 0, line %1)").arg(kLines - 1));
+    EXPECT_GT(passesDuringBurst, 0);
+}
