@@ -57,7 +57,7 @@ TOPICS = [
     ("bye", r"\b(bye|goodbye|adi[oó]s|hasta luego|au revoir|salut)\b.*\b(bye|later|luego|bient[oô]t)\b|\b(bye|goodbye|adi[oó]s|au revoir)\b"),
     ("thanks", r"\b(thanks|thank you|gracias|merci)\b"),
     ("how", r"\b(how are you|c[oó]mo est[aá]s|qu[eé] tal|comment (allez|vas|[cç]a)|[cç]a va)\b"),
-    ("name", r"\b(your name|who are you|c[oó]mo te llamas|tu nombre|qui es|comment tu t'appelles|vous appelez)\b"),
+    ("name", r"\b(your name|who are you|c[oó]mo te llamas|nombre|qui es|comment tu t'appelles|vous appelez)\b"),
     ("hello", r"\b(hello|hi|hey|hola|buenos d[ií]as|bonjour|salut|coucou)\b"),
 ]
 FRENCH = re.compile(r"\b(bonjour|salut|merci|je|vous|tu|c'est|est-ce|oui|non|avec|très|ça)\b",

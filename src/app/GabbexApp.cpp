@@ -18,7 +18,7 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
         return nullptr;
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parlevox"));
-    QApplication::setApplicationDisplayName(LoadQString(IDS_APP_TITLE));
+    // No display name: the desktop would append it to every caption, and captions are exact.
     QApplication::setOrganizationName(QStringLiteral("Brevanto"));
     return app;
 }

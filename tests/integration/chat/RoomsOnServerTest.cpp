@@ -168,6 +168,7 @@ TEST_P(RoomsOnServer, LogOnEnterTwoRoomsAndFollowAMember) {
     EXPECT_EQ(Room("#one")->memberList->RowImage(0), ImageHost) << "the creator is host";
     EXPECT_EQ(Room("#one")->ownHostRight, 1);
     EXPECT_FALSE(Pane("#one").contains(QStringLiteral("has joined"))) << "no join lines";
+    EXPECT_TRUE(commands.Query(ID_ROOM_EXIT).enabled) << "an entered room can be exited";
 
     testsupport::RawIrcClient bob;
     Peer(bob, "bob");
