@@ -8,6 +8,7 @@
 //   conversation_bench [lines] [workers]
 
 #include "support/ScriptedLineServer.h"
+#include "support/TranslationServerThread.h"
 #include "support/WaitFor.h"
 
 #include "app/CommandTable.h"
@@ -45,44 +46,6 @@ constexpr const char* kPhrases = "es-en\thola\thello\n"
                                  "en-fr\thello\tbonjour\n"
                                  "en-fr\tfriends\tamis\n"
                                  "en-fr\thow are you\tcomment ça va\n";
-
-class TranslationServerThread : public QThread {
-public:
-    explicit TranslationServerThread(std::shared_ptr<EngineSet> engines)
-        : engines(std::move(engines)) {}
-    ~TranslationServerThread() override {
-        quit();
-        wait();
-    }
-    quint16 Start() {
-        start();
-        return ready.get_future().get();
-    }
-
-protected:
-    void run() override {
-        ServerConfig config;
-        config.listenAddress = "127.0.0.1";
-        config.port = 0;
-        config.mapperPort = 0;
-        config.warmUp = false;
-        config.queueLimit = 100000;
-        TranslationServer server(config, *engines);
-        std::string error;
-        if (!server.start(error)) {
-            std::fprintf(stderr, "translation server: %s\n", error.c_str());
-            ready.set_value(0);
-            return;
-        }
-        ready.set_value(server.servicePort());
-        exec();
-        server.stop();
-    }
-
-private:
-    std::shared_ptr<EngineSet> engines;
-    std::promise<quint16> ready;
-};
 
 struct Result {
     double linesPerSecond = 0;
@@ -193,7 +156,7 @@ int main(int argc, char** argv) {
     }
     auto engines = std::make_shared<EngineSet>();
     engines->use(phrases, {1, 2});
-    TranslationServerThread server(engines);
+    testsupport::TranslationServerThread server(engines, 100000);
     const quint16 port = server.Start();
     if (port == 0)
         return 1;

@@ -1,27 +1,15 @@
 #pragma once
 
+#include "control/ChatModes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
-// The bits of a member's "Modes" property. The same values are what the member commands send.
-namespace MemberMode {
-inline constexpr std::int32_t Ignored = 0x0001;
-inline constexpr std::int32_t NotIgnored = 0x0002;
-inline constexpr std::int32_t Authorized = 0x0004;
-inline constexpr std::int32_t NotAuthorized = 0x0008;
-inline constexpr std::int32_t Away = 0x0010;
-inline constexpr std::int32_t Back = 0x0020;
-inline constexpr std::int32_t Sysop = 0x0040;
-inline constexpr std::int32_t Owner = 0x0100;
-inline constexpr std::int32_t Host = 0x0400;
-inline constexpr std::int32_t Participant = 0x0800;
-inline constexpr std::int32_t Voice = 0x1000;
-inline constexpr std::int32_t NoVoice = 0x2000;
-} // namespace MemberMode
+// The member mode bits are the control's: the same values are what the member commands send.
 
 // The room mode bit that makes voice matter.
-inline constexpr std::int32_t RoomModeModerated = 0x08;
+inline constexpr std::int32_t RoomModeModerated = RoomMode::Moderated;
 
 // The images of a member row, in the order of the member image strip.
 enum MemberImage : int {

@@ -421,6 +421,8 @@ void CIrcSession::Impl::onServerInfo(const IrcMessage& m) {
 }
 
 void CIrcSession::Impl::onRedirect(const IrcMessage& m) {
+    if (m.params.isEmpty())
+        return;
     // IRCX asks the client to reconnect elsewhere; the user decides whether to follow.
     serverText(ServerTextKind::Error, QStringLiteral("The server redirects to %1: %2")
                                           .arg(m.param(0), m.params.value(m.params.size() - 1)));
@@ -438,6 +440,8 @@ void CIrcSession::Impl::onUserModeIs(const IrcMessage& m) {
 }
 
 void CIrcSession::Impl::onAwayReply(const IrcMessage& m) {
+    if (m.param(1).isEmpty())
+        return;
     const QString folded = fold(m.param(1));
     for (WhoisRequest& request : whois) {
         if (request.folded == folded) {

@@ -22,6 +22,9 @@ bool CIrcSession::Impl::isServerSource(const IrcMessage& m) const {
 void CIrcSession::Impl::deliverMessage(const QString& target, const QString& sender,
                                        std::int32_t type, const QString& text,
                                        const IrcMessage& m) {
+    // A message from nobody or to nobody (a line cut short) has no one to show it for.
+    if (sender.isEmpty() || target.isEmpty())
+        return;
     QString room = target;
     // "@#room" (STATUSMSG) reaches only part of the room but is still a room message.
     while (!room.isEmpty() && isupport.statusMsg.contains(room.at(0)) && isChannel(room.mid(1)))

@@ -67,6 +67,8 @@ protected:
         peer.send(":irc.test.local 005 alice " + isupport + " :are supported");
         peer.send(":irc.test.local 376 alice :End of MOTD");
         ASSERT_TRUE(log->waitFor("ConnectionStateChanged(4)"));
+        // The IRCX probe answers the welcome; let it arrive before the test looks at new lines.
+        ASSERT_TRUE(peer.waitForLine("ISIRCX"));
         peer.takeNew();
         log->take();
     }

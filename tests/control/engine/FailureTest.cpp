@@ -159,6 +159,8 @@ TEST_F(Failure, MalformedLinesChangeNothing) {
                                          ":srv 005",
                                          ":srv 475",
                                          ":srv 401",
+                                         ":srv 301",
+                                         ":srv 301 alice",
                                          "CAP",
                                          "CAP * LS",
                                          "CAP * ACK",
@@ -186,6 +188,9 @@ TEST_F(Failure, MalformedLinesChangeNothing) {
     EXPECT_EQ(control->ConnectionState(), 4);
     EXPECT_TRUE(log->matching("ConnectionError").isEmpty());
     EXPECT_TRUE(log->matching("RoomStateChanged").isEmpty());
+    EXPECT_TRUE(log->matching("PrivateMessageReceived(,").isEmpty())
+        << log->matching("PrivateMessageReceived").join("; ").toStdString();
+    EXPECT_TRUE(log->events.filter("redirects").isEmpty()) << "a redirect names no server";
 }
 
 TEST_F(Failure, AHandlerMayDisconnectWhileEventsArrive) {

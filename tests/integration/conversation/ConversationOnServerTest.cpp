@@ -5,6 +5,7 @@
 #include "support/IrcServers.h"
 #include "support/RawIrcClient.h"
 #include "support/TempConfigHome.h"
+#include "support/TranslationServerThread.h"
 
 #include "server/EngineSet.h"
 #include "server/PhraseTableEngine.h"
@@ -23,43 +24,6 @@
 namespace {
 
 using testsupport::WaitFor;
-
-// The translation server with its own event loop on a thread of its own.
-class TranslationServerThread : public QThread {
-public:
-    explicit TranslationServerThread(std::shared_ptr<EngineSet> engines)
-        : engines(std::move(engines)) {}
-    ~TranslationServerThread() override {
-        quit();
-        wait();
-    }
-    quint16 Start() {
-        start();
-        return ready.get_future().get();
-    }
-
-protected:
-    void run() override {
-        ServerConfig config;
-        config.listenAddress = "127.0.0.1";
-        config.port = 0;
-        config.mapperPort = 0;
-        config.warmUp = false;
-        TranslationServer server(config, *engines);
-        std::string error;
-        if (!server.start(error)) {
-            ready.set_value(0);
-            return;
-        }
-        ready.set_value(server.servicePort());
-        exec();
-        server.stop();
-    }
-
-private:
-    std::shared_ptr<EngineSet> engines;
-    std::promise<quint16> ready;
-};
 
 std::vector<std::int32_t> AllDirections() {
     return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -92,12 +56,12 @@ protected:
     quint16 StartTranslation(std::shared_ptr<TranslationEngine> engine) {
         auto engines = std::make_shared<EngineSet>();
         engines->use(std::move(engine), AllDirections());
-        translationServer = std::make_unique<TranslationServerThread>(engines);
+        translationServer = std::make_unique<testsupport::TranslationServerThread>(engines);
         return translationServer->Start();
     }
     void TearDown() override { translationServer.reset(); }
 
-    std::unique_ptr<TranslationServerThread> translationServer;
+    std::unique_ptr<testsupport::TranslationServerThread> translationServer;
 };
 
 constexpr const char* kPhrases = "fr-en\tbonjour tout le monde\thello everyone\n"
