@@ -2,6 +2,7 @@
 
 #include "translation/TranslationLog.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -24,6 +25,9 @@ struct CTranslationQueue::Workers {
     bool stopping = false;
     // Where finished jobs are reported; cleared (under mutex) when the queue goes away.
     CTranslationQueue* owner = nullptr;
+    // Finished jobs not yet taken by the queue, and whether the queue was told about them.
+    std::vector<std::uint64_t> finished;
+    bool reportPosted = false;
 
     static void Run(const std::shared_ptr<Workers>& self) {
         std::unique_lock lock(self->mutex);
@@ -43,14 +47,19 @@ struct CTranslationQueue::Workers {
         }
     }
 
-    // Called by a job when its work is done.
+    // Called by a job when its work is done. Jobs finishing close together are reported to the
+    // window thread as one event, so a burst does not flood its event queue.
     void Report(std::uint64_t job) {
         std::lock_guard lock(mutex);
         if (!owner)
             return;
+        finished.push_back(job);
+        if (reportPosted)
+            return;
+        reportPosted = true;
         CTranslationQueue* queue = owner;
         QMetaObject::invokeMethod(
-            queue, [queue, job] { queue->Completed(job); }, Qt::QueuedConnection);
+            queue, [queue] { queue->TakeFinished(); }, Qt::QueuedConnection);
     }
 };
 
@@ -107,6 +116,18 @@ void CTranslationQueue::Post(Work work, std::vector<Line> lines) {
     workers->wake.notify_one();
 }
 
+void CTranslationQueue::TakeFinished() {
+    std::vector<std::uint64_t> jobs;
+    {
+        std::lock_guard lock(workers->mutex);
+        jobs.swap(workers->finished);
+        workers->reportPosted = false;
+    }
+    for (std::uint64_t job : jobs)
+        Completed(job);
+    Drain();
+}
+
 void CTranslationQueue::Completed(std::uint64_t job) {
     const auto found = waiting.find(job);
     if (found == waiting.end())
@@ -122,7 +143,6 @@ void CTranslationQueue::Completed(std::uint64_t job) {
                 entry.ready = true;
         }
     }
-    Drain();
 }
 
 bool CTranslationQueue::DeliverFront(Key stream) {
@@ -146,6 +166,8 @@ bool CTranslationQueue::DeliverFront(Key stream) {
 }
 
 void CTranslationQueue::Drain() {
+    QElapsedTimer busy;
+    busy.start();
     bool progress = true;
     while (progress) {
         progress = false;
@@ -154,10 +176,30 @@ void CTranslationQueue::Drain() {
         for (const auto& [key, lines] : streams)
             keys.push_back(key);
         for (Key stream : keys) {
-            while (DeliverFront(stream))
+            while (DeliverFront(stream)) {
                 progress = true;
+                // The rest waits for the next pass, so the window keeps painting meanwhile;
+                // lines arriving until then queue up behind it.
+                if (busy.elapsed() >= kDrainSliceMs) {
+                    ScheduleDrain();
+                    return;
+                }
+            }
         }
     }
+}
+
+void CTranslationQueue::ScheduleDrain() {
+    if (drainPosted)
+        return;
+    drainPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            drainPosted = false;
+            Drain();
+        },
+        Qt::QueuedConnection);
 }
 
 void CTranslationQueue::Drop(Key stream) {

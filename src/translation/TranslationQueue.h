@@ -60,13 +60,21 @@ private:
     };
     struct Workers;
 
+    // Takes the jobs the workers finished since the last time and delivers what they free.
+    void TakeFinished();
     void Completed(std::uint64_t job);
-    // Delivers every stream's ready lines from the front; safe to re-enter from a delivery.
+    // Delivers every stream's ready lines from the front; safe to re-enter from a delivery. A
+    // long run of lines is delivered over several passes of the event loop.
     void Drain();
+    void ScheduleDrain();
     bool DeliverFront(Key stream);
+
+    // How long one pass of the event loop may spend delivering lines.
+    static constexpr qint64 kDrainSliceMs = 10;
 
     std::map<Key, std::deque<Entry>> streams;
     std::map<std::uint64_t, std::vector<Key>> waiting; // job -> streams holding its lines
     std::uint64_t lastJob = 0;
+    bool drainPosted = false;
     std::shared_ptr<Workers> workers;
 };

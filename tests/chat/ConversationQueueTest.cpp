@@ -56,6 +56,30 @@ TEST_F(QueueTest, AWaitingLineHoldsBackItsOwnRoomOnly) {
     EXPECT_EQ(shown, (std::vector<std::string>{"B1", "A1 translated", "A2 join"}));
 }
 
+TEST_F(QueueTest, ALongHeldBackRunIsDeliveredOverSeveralPassesInOrder) {
+    CTranslationQueue queue;
+    Gate slow;
+    constexpr int kLines = 20000;
+    queue.Post(&roomA, slow.Work(), Show("first"));
+    std::vector<std::string> expected{"first"};
+    for (int i = 0; i < kLines; ++i) {
+        queue.Post(&roomA, Show("line " + std::to_string(i)));
+        expected.push_back("line " + std::to_string(i));
+    }
+    slow.Open();
+    // Lines posted while the run is being delivered go behind it.
+    bool lateLinePosted = false;
+    ASSERT_TRUE(WaitFor([&] {
+        if (!lateLinePosted && !shown.empty()) {
+            queue.Post(&roomA, Show("late"));
+            lateLinePosted = true;
+        }
+        return queue.PendingCount() == 0 && lateLinePosted;
+    }));
+    expected.push_back("late");
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(QueueTest, WorkThatFinishesFirstStillWaitsForItsTurn) {
     CTranslationQueue queue(4);
     Gate first;
