@@ -176,7 +176,12 @@ int main(int argc, char** argv) {
     Report("room listing", rowCount + 1, rows, listing.size(), timer.nsecsElapsed(),
            ThreadCpuSeconds() - cpuStart);
 
+    // The log-off needs the event loop; the peer ends when the connection closes.
     control->Disconnect();
+    QElapsedTimer closing;
+    closing.start();
+    while (!peer.isFinished() && closing.elapsed() < 15000)
+        app.processEvents(QEventLoop::AllEvents, 10);
     peer.wait(5000);
     return messagesDone && rows >= rowCount ? 0 : 1;
 }
