@@ -130,9 +130,17 @@ void CGabbexView::CreateServerTab() {
 }
 
 CChatRoom* CGabbexView::CurrentRoom() const {
-    if (currentTab < kFirstRoomTab || currentTab >= kRoomSlots)
+    return RoomAt(currentTab);
+}
+
+CChatRoom* CGabbexView::RoomAt(int index) const {
+    if (index < kFirstRoomTab || index >= kRoomSlots || index > lastTab)
         return nullptr;
-    return rooms[size_t(currentTab)].get();
+    return rooms[size_t(index)].get();
+}
+
+CChatRoom* CGabbexView::RoomRecord(const CRoomObject& room) const {
+    return room.IsNull() ? nullptr : RoomAt(LookupRoom(room));
 }
 
 CHistory* CGabbexView::SelectedPane() const {

@@ -83,6 +83,10 @@ public:
 
     // The record of the current tab, null on tabs 0 and 1.
     CChatRoom* CurrentRoom() const;
+    // The record of a room tab, null for any other index.
+    CChatRoom* RoomAt(int index) const;
+    // The record holding a room object, null when no tab holds it.
+    CChatRoom* RoomRecord(const CRoomObject& room) const;
     bool IsRoomTab() const { return currentTab >= kFirstRoomTab; }
     // The pane that Clear and Save work on: the server pane on tab 1, the room's pane on a
     // room tab, none on tab 0.

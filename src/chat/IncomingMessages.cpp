@@ -137,7 +137,7 @@ void CIncomingMessages::RoomMessageReceived(const CRoomObject& room, const std::
         return;
     const std::string text = value.Text();
     const int index = view.LookupRoom(room);
-    CChatRoom* record = conversation.Record(room);
+    CChatRoom* record = view.RoomAt(index);
     if (!record)
         return;
     if (index != view.currentTab)
@@ -234,7 +234,7 @@ void CIncomingMessages::LogPrivateMessage(const std::string& sender, std::int32_
 
 void CIncomingMessages::RoomError(const CRoomObject& room, std::int32_t code,
                                   const std::string& description) {
-    const CChatRoom* record = conversation.Record(room);
+    const CChatRoom* record = view.RoomRecord(room);
     if (!record)
         return;
     if (code == kKeyNeededError) {

@@ -25,33 +25,24 @@ CMemberHandlers::CMemberHandlers(CGabbexView& view) : QObject(&view), view(view)
                    const std::string& reason) { MemberKicked(room, nickname, reason); });
 }
 
-CChatRoom* CMemberHandlers::Find(const CRoomObject& room) const {
-    if (room.IsNull())
-        return nullptr;
-    const int index = view.LookupRoom(room);
-    if (index < CGabbexView::kFirstRoomTab || index >= CGabbexView::kRoomSlots)
-        return nullptr;
-    return view.rooms[std::size_t(index)].get();
-}
-
 void CMemberHandlers::MemberListBegin(const CRoomObject& room) {
-    if (CChatRoom* record = Find(room))
+    if (CChatRoom* record = view.RoomRecord(room))
         MemberEvents::ListBegin(*record);
 }
 
 void CMemberHandlers::MemberListEnd(const CRoomObject& room) {
-    if (CChatRoom* record = Find(room))
+    if (CChatRoom* record = view.RoomRecord(room))
         MemberEvents::ListEnd(*record);
 }
 
 void CMemberHandlers::MemberJoined(const CRoomObject& room, const std::string& nickname,
                                    const CItemBag& member) {
-    if (CChatRoom* record = Find(room))
+    if (CChatRoom* record = view.RoomRecord(room))
         MemberEvents::Joined(*record, nickname, member);
 }
 
 void CMemberHandlers::MemberLeft(const CRoomObject& room, const std::string& nickname) {
-    if (CChatRoom* record = Find(room))
+    if (CChatRoom* record = view.RoomRecord(room))
         MemberEvents::Left(*record, nickname);
 }
 
@@ -59,14 +50,14 @@ void CMemberHandlers::MemberPropertyChanged(const CRoomObject& room, const std::
                                             const std::string& changedBy,
                                             const std::string& propertyName,
                                             const CVariant& oldValue, const CVariant& newValue) {
-    if (CChatRoom* record = Find(room))
+    if (CChatRoom* record = view.RoomRecord(room))
         MemberEvents::PropertyChanged(*record, view.ownNickname, nickname, changedBy, propertyName,
                                       oldValue, newValue);
 }
 
 void CMemberHandlers::MemberKicked(const CRoomObject& room, const std::string& nickname,
                                    const std::string& reason) {
-    const CChatRoom* record = Find(room);
+    const CChatRoom* record = view.RoomRecord(room);
     if (!record)
         return;
     std::string roomName = record->roomName;

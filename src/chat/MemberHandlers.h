@@ -30,7 +30,5 @@ public:
                       const std::string& reason);
 
 private:
-    CChatRoom* Find(const CRoomObject& room) const;
-
     CGabbexView& view;
 };

@@ -56,13 +56,6 @@ CRoomTabs* CRoomTabs::Of(const CGabbexView& view) {
     return view.findChild<CRoomTabs*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-CChatRoom* CRoomTabs::Record(int index) const {
-    if (index < CGabbexView::kFirstRoomTab || index >= CGabbexView::kRoomSlots ||
-        index > view.lastTab)
-        return nullptr;
-    return view.rooms[std::size_t(index)].get();
-}
-
 void CRoomTabs::ShowMessage(int stringId) {
     view.Prompter().MessageBox(LoadQString(stringId));
 }
@@ -80,7 +73,7 @@ void CRoomTabs::DropRoomObject(CChatRoom& room) {
 }
 
 void CRoomTabs::EnterRoomAt(int index, const std::string& name, const std::string& key) {
-    CChatRoom* room = Record(index);
+    CChatRoom* room = view.RoomAt(index);
     if (!room)
         return;
     room->roomName = name;
@@ -119,7 +112,7 @@ void CRoomTabs::EnterRoomByName(const std::string& name, const std::string& key)
 }
 
 void CRoomTabs::RemoveRoomTab(int index) {
-    CChatRoom* room = Record(index);
+    CChatRoom* room = view.RoomAt(index);
     if (!room)
         return;
     DropRoomObject(*room);
@@ -139,7 +132,7 @@ void CRoomTabs::RemoveRoomTab(int index) {
     const int show = index > view.lastTab ? view.lastTab : index;
     // Hide every room pane but the one to show, wherever the tabs moved.
     for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
-        if (CChatRoom* other = Record(i); other && i != show) {
+        if (CChatRoom* other = view.RoomAt(i); other && i != show) {
             other->history->hide();
             other->memberList->hide();
         }
@@ -152,14 +145,14 @@ void CRoomTabs::RemoveRoomTab(int index) {
 
 bool CRoomTabs::IsRoomOpen(const std::string& name) const {
     for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
-        if (const CChatRoom* room = Record(i); room && room->roomName == name)
+        if (const CChatRoom* room = view.RoomAt(i); room && room->roomName == name)
             return true;
     }
     return false;
 }
 
 bool CRoomTabs::RoomHasMember(int index, const std::string& nickname) const {
-    const CChatRoom* room = Record(index);
+    const CChatRoom* room = view.RoomAt(index);
     return room && room->memberList && room->memberList->FindRow(nickname) >= 0;
 }
 
@@ -173,21 +166,21 @@ int CRoomTabs::FindRoomWithMember(const std::string& nickname) const {
 
 void CRoomTabs::SetHistoryBackground(ColorRef color) {
     for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
-        if (CChatRoom* room = Record(i))
+        if (CChatRoom* room = view.RoomAt(i))
             room->history->SetBackgroundColor(color);
     }
 }
 
 void CRoomTabs::SetMemberListBackground(ColorRef color) {
     for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
-        if (CChatRoom* room = Record(i))
+        if (CChatRoom* room = view.RoomAt(i))
             room->memberList->SetBackgroundColor(color);
     }
 }
 
 void CRoomTabs::SetMemberListTextColor(ColorRef color) {
     for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
-        if (CChatRoom* room = Record(i))
+        if (CChatRoom* room = view.RoomAt(i))
             room->memberList->SetTextColor(color);
     }
 }
@@ -272,7 +265,7 @@ void CRoomTabs::AskKeyAgain(const CRoomObject& room) {
     const int result = view.Prompter().DoModal(dialog);
     // Tabs may have moved or gone while the dialog was open: find the record again.
     const int index = view.LookupRoom(room);
-    CChatRoom* record = Record(index);
+    CChatRoom* record = view.RoomAt(index);
     if (!record)
         return;
     if (result == QDialog::Accepted) {

@@ -54,7 +54,6 @@ signals:
     void RoomEntered(int index, const std::string& language);
 
 private:
-    CChatRoom* Record(int index) const;
     void DropRoomObject(CChatRoom& room);
     void AskKeyAgain(const CRoomObject& room);
     void ShowMessage(int stringId);

@@ -64,22 +64,13 @@ CSendReceive* CSendReceive::Of(const CGabbexView& view) {
     return view.findChild<CSendReceive*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-CChatRoom* CSendReceive::Record(const CRoomObject& room) const {
-    if (room.IsNull())
-        return nullptr;
-    const int index = view.LookupRoom(room);
-    if (index < CGabbexView::kFirstRoomTab || index >= CGabbexView::kRoomSlots)
-        return nullptr;
-    return view.rooms[std::size_t(index)].get();
-}
-
 CTranslationQueue::Key CSendReceive::StreamOf(const CRoomObject& room) {
     return room.Impl().get();
 }
 
 CTranslationQueue::Deliver CSendReceive::InRoom(const CRoomObject& room, ShowInRoom show) const {
     return [this, room, show = std::move(show)] {
-        if (CChatRoom* record = Record(room))
+        if (CChatRoom* record = view.RoomRecord(room))
             show(*record);
     };
 }
@@ -101,7 +92,7 @@ void CSendReceive::PostSend(const CRoomObject& room, CTranslationQueue::Work wor
                             std::function<void()> send, ShowInRoom echo) {
     // A message for a room that has gone meanwhile is not sent.
     CTranslationQueue::Deliver sendIfOpen = [this, room, send = std::move(send)] {
-        if (Record(room))
+        if (view.RoomRecord(room))
             send();
     };
     if (!work) {
@@ -118,7 +109,7 @@ void CSendReceive::PostSend(std::function<void()> send) {
 }
 
 void CSendReceive::ForgetGoneRoom(const CRoomObject& room) {
-    if (!Record(room))
+    if (!view.RoomRecord(room))
         queue.Drop(StreamOf(room));
 }
 

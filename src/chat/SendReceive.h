@@ -50,9 +50,6 @@ public:
     CSendMessages& Sending() const { return *sending; }
     CAwayMode& Away() const { return *away; }
 
-    // The record that holds the room object now, or null when the room is gone.
-    CChatRoom* Record(const CRoomObject& room) const;
-
     // A line of a room, shown in arrival order with the room's other lines.
     void PostRoomLine(const CRoomObject& room, ShowInRoom show);
     // A line that first waits for work done on a worker thread.

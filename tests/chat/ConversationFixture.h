@@ -4,6 +4,7 @@
 // conversation parts installed, a translator that marks its steps, and every prompt answered by
 // the test. Rooms are entered through the real commands; the peer answers JOIN and MODE.
 
+#include "support/PaneLines.h"
 #include "support/RecordingTranslator.h"
 #include "support/ScriptedLineServer.h"
 #include "support/TempConfigHome.h"
@@ -108,16 +109,6 @@ protected:
 
     bool Settled() {
         return testsupport::WaitFor([this] { return conversation->Queue().PendingCount() == 0; });
-    }
-
-    // The lines of a pane, without the empty one after the last newline.
-    static std::vector<std::string> Lines(const CHistory* pane) {
-        std::vector<std::string> lines;
-        for (const QString& line : pane->toPlainText().split(QLatin1Char('\n')))
-            lines.push_back(line.toStdString());
-        if (!lines.empty() && lines.back().empty())
-            lines.pop_back();
-        return lines;
     }
 
     // Message lines the peer received since the last call (PRIVMSG, NOTICE and AWAY).

@@ -28,7 +28,7 @@ TEST_P(RoomMessageAcceptance, ShownWithItsVerbAndMark) {
     ASSERT_NE(view->currentTab, room.tabIndex);
     view->Control()->RoomMessageReceived(room.roomObject, "bob", row.type, row.text, {}, {});
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Lines(room.history), row.lines);
+    EXPECT_EQ(testsupport::PaneLines(room.history), row.lines);
     EXPECT_EQ(view->Tabs()->TabImage(room.tabIndex), row.mark);
 }
 
@@ -59,8 +59,9 @@ TEST_F(IncomingTest, TheSelectedRoomKeepsItsMark) {
     CChatRoom& room = Enter("#t");
     view->SetTabMark(room.tabIndex, 0);
     peer.send(":bob!bob@127.0.0.1 PRIVMSG #t :hello");
-    ASSERT_TRUE(WaitFor([&] { return Lines(room.history).size() == 1; }));
-    EXPECT_EQ(Lines(room.history), (std::vector<std::string>{"<bob says>\thello"}));
+    ASSERT_TRUE(WaitFor([&] { return testsupport::PaneLines(room.history).size() == 1; }));
+    EXPECT_EQ(testsupport::PaneLines(room.history),
+              (std::vector<std::string>{"<bob says>\thello"}));
     EXPECT_EQ(view->Tabs()->TabImage(room.tabIndex), 0);
 }
 
@@ -78,13 +79,13 @@ TEST_F(IncomingTest, AwayNoticesChangeTheSendersImageAndReadBack) {
                                          CVariant::String("AWAY : Still fishing"), {}, {});
     peer.send(":bob!bob@127.0.0.1 NOTICE #t :\x01"
               "AWAY\x01");
-    ASSERT_TRUE(WaitFor([&] { return Lines(room.history).size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return testsupport::PaneLines(room.history).size() == 3; }));
     EXPECT_EQ(list->RowImage(bob), 4);
     list->SetItemData(bob, image);
     view->Control()->RoomMessageReceived(room.roomObject, "bob", 0x200, CVariant::String("away"),
                                          {}, {});
     EXPECT_EQ(list->RowImage(bob), image);
-    EXPECT_EQ(Lines(room.history),
+    EXPECT_EQ(testsupport::PaneLines(room.history),
               (std::vector<std::string>{"<bob notifies>\tAWAY : Gone Fishing",
                                         "<bob notifies>\tAWAY : Still fishing",
                                         "<bob notifies>\tI'm back!", "<bob notifies>\taway"}));
@@ -96,8 +97,8 @@ TEST_F(IncomingTest, TranslatedWithTheRoomTextUnderIt) {
     room.readLanguage = 1;
     peer.send(":bob!bob@127.0.0.1 PRIVMSG #t :\x02hola\x0f \x03"
               "04amigos");
-    ASSERT_TRUE(WaitFor([&] { return Lines(room.history).size() == 2; }));
-    EXPECT_EQ(Lines(room.history),
+    ASSERT_TRUE(WaitFor([&] { return testsupport::PaneLines(room.history).size() == 2; }));
+    EXPECT_EQ(testsupport::PaneLines(room.history),
               (std::vector<std::string>{"<bob says>\t{1}hola amigos", "\t(hola amigos)"}));
     EXPECT_EQ(translator.Steps(), (std::vector<std::string>{"1:hola amigos"}));
 }
@@ -105,9 +106,11 @@ TEST_F(IncomingTest, TranslatedWithTheRoomTextUnderIt) {
 TEST_F(IncomingTest, PrivateMessageFromAMemberOfTheSelectedRoom) {
     CChatRoom& room = Enter("#t");
     peer.send(":bob!bob@127.0.0.1 PRIVMSG alice :psst");
-    ASSERT_TRUE(WaitFor([&] { return Lines(room.history).size() == 1; }));
-    EXPECT_EQ(Lines(room.history), (std::vector<std::string>{"<bob whispers>\tpsst"}));
-    EXPECT_EQ(Lines(view->ServerPane()).back(), "- Private message from <bob says>\tpsst");
+    ASSERT_TRUE(WaitFor([&] { return testsupport::PaneLines(room.history).size() == 1; }));
+    EXPECT_EQ(testsupport::PaneLines(room.history),
+              (std::vector<std::string>{"<bob whispers>\tpsst"}));
+    EXPECT_EQ(testsupport::PaneLines(view->ServerPane()).back(),
+              "- Private message from <bob says>\tpsst");
     EXPECT_EQ(view->Tabs()->TabImage(room.tabIndex), 0);
     EXPECT_EQ(view->Tabs()->TabImage(1), 1);
 }
@@ -117,18 +120,20 @@ TEST_F(IncomingTest, PrivateMessageFromAMemberOfAnotherRoom) {
     CChatRoom& withDave = Enter("#b", 2);
     CChatRoom& selected = Enter("#t");
     peer.send(":dave!dave@127.0.0.1 PRIVMSG alice :psst");
-    ASSERT_TRUE(WaitFor([&] { return Lines(withDave.history).size() == 1; }));
-    EXPECT_EQ(Lines(withDave.history), (std::vector<std::string>{"<dave whispers>\tpsst"}));
-    EXPECT_TRUE(Lines(selected.history).empty());
+    ASSERT_TRUE(WaitFor([&] { return testsupport::PaneLines(withDave.history).size() == 1; }));
+    EXPECT_EQ(testsupport::PaneLines(withDave.history),
+              (std::vector<std::string>{"<dave whispers>\tpsst"}));
+    EXPECT_TRUE(testsupport::PaneLines(selected.history).empty());
     EXPECT_EQ(view->Tabs()->TabImage(withDave.tabIndex), 3);
 }
 
 TEST_F(IncomingTest, PrivateMessageFromAStrangerIsShownTwiceInTheServerPane) {
     Enter("#t");
-    const std::size_t before = Lines(view->ServerPane()).size();
+    const std::size_t before = testsupport::PaneLines(view->ServerPane()).size();
     peer.send(":eve!eve@127.0.0.1 PRIVMSG alice :psst");
-    ASSERT_TRUE(WaitFor([&] { return Lines(view->ServerPane()).size() == before + 2; }));
-    const std::vector<std::string> lines = Lines(view->ServerPane());
+    ASSERT_TRUE(
+        WaitFor([&] { return testsupport::PaneLines(view->ServerPane()).size() == before + 2; }));
+    const std::vector<std::string> lines = testsupport::PaneLines(view->ServerPane());
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
               (std::vector<std::string>{"- Private message from <eve whispers>\tpsst",
                                         "- Private message from <eve says>\tpsst"}));
@@ -154,7 +159,7 @@ TEST_F(IncomingTest, InvitationYesEntersUnlessTheRoomIsOpen) {
     EXPECT_EQ(messages,
               (std::vector<std::string>{
                   "You have been invited to #new channel by bob.\nDo you wish to join?"}));
-    const std::vector<std::string> pane = Lines(view->ServerPane());
+    const std::vector<std::string> pane = testsupport::PaneLines(view->ServerPane());
     EXPECT_NE(
         std::find(pane.begin(), pane.end(), "\tYou have been invited to #new channel by bob."),
         pane.end());

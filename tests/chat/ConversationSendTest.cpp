@@ -33,7 +33,7 @@ TEST_P(SendKeys, SendEchoAndEmptyTheInput) {
     QTest::keyClick(view->Input(), Qt::Key_Return, row.modifiers);
     EXPECT_EQ(WaitSent(1), Lines_t{row.wire});
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Lines(room.history), Lines_t{row.ownLine});
+    EXPECT_EQ(testsupport::PaneLines(room.history), Lines_t{row.ownLine});
     EXPECT_TRUE(view->Input()->Text().empty());
 }
 
@@ -58,7 +58,7 @@ TEST_F(SendTest, NothingHappensOffARoomTabOrWithAnEmptyPane) {
     commands.Run(ID_SEND);
     EXPECT_EQ(view->Input()->Text(), "kept");
     EXPECT_TRUE(WaitSent(0).empty());
-    EXPECT_TRUE(Lines(room.history).empty());
+    EXPECT_TRUE(testsupport::PaneLines(room.history).empty());
 }
 
 TEST_F(SendTest, ThinkGoesOutAsAThought) {
@@ -67,7 +67,7 @@ TEST_F(SendTest, ThinkGoesOutAsAThought) {
     commands.Run(ID_THINK);
     EXPECT_EQ(WaitSent(1), Lines_t{"PRIVMSG #t :\x01"
                                    "ACTION thinks . o O ( hmm )\x01"});
-    EXPECT_EQ(Lines(room.history), Lines_t{"<alice thinks>\thmm"});
+    EXPECT_EQ(testsupport::PaneLines(room.history), Lines_t{"<alice thinks>\thmm"});
 }
 
 struct WhisperRow {
@@ -91,7 +91,7 @@ TEST_P(WhisperChecks, TargetsAndRefusals) {
     EXPECT_EQ(messages, row.messages);
     EXPECT_EQ(WaitSent(row.wire.size()), row.wire);
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Lines(room.history), row.ownLines);
+    EXPECT_EQ(testsupport::PaneLines(room.history), row.ownLines);
     // Refused or not, the typed text is gone.
     EXPECT_TRUE(view->Input()->Text().empty());
 }
@@ -119,7 +119,8 @@ TEST_F(SendTest, TranslatedSendWithOwnLineAndRoomText) {
     commands.Run(ID_SEND);
     EXPECT_EQ(WaitSent(1), Lines_t{"PRIVMSG #t :{6}{3}salut"});
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Lines(room.history), (Lines_t{"<alice says>\t{2}{3}salut", "\t({6}{3}salut)"}));
+    EXPECT_EQ(testsupport::PaneLines(room.history),
+              (Lines_t{"<alice says>\t{2}{3}salut", "\t({6}{3}salut)"}));
     for (const auto& call : translator.Calls())
         EXPECT_NE(call.thread, std::this_thread::get_id())
             << "a translation on the window's thread";
@@ -134,7 +135,7 @@ TEST_F(SendTest, APastedThreeLineTextIsOneTranslationOneEchoThreeMessages) {
     commands.Run(ID_SEND);
     EXPECT_EQ(WaitSent(3), (Lines_t{"PRIVMSG #t :{0}one", "PRIVMSG #t :two", "PRIVMSG #t :three"}));
     EXPECT_EQ(translator.Steps(), Lines_t{"0:one\ntwo\nthree"});
-    EXPECT_EQ(Lines(room.history), (Lines_t{"<alice says>\tone", "two", "three"}));
+    EXPECT_EQ(testsupport::PaneLines(room.history), (Lines_t{"<alice says>\tone", "two", "three"}));
 }
 
 TEST_F(SendTest, WhisperInUsesTheChosenLanguageOnceAndPutsTheRoomLanguageBack) {
@@ -217,8 +218,8 @@ TEST_F(AwayTest, AwayAndBackInTwoRooms) {
                                     "AWAY : {0}{3}Parti\x01",
                                     "AWAY :Parti"}));
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Lines(first.history), Lines_t{"<alice notifies>\tAWAY : Parti"});
-    EXPECT_EQ(Lines(second.history),
+    EXPECT_EQ(testsupport::PaneLines(first.history), Lines_t{"<alice notifies>\tAWAY : Parti"});
+    EXPECT_EQ(testsupport::PaneLines(second.history),
               (Lines_t{"<alice notifies>\tAWAY : {2}{3}Parti", "\t(AWAY : {0}{3}Parti)"}));
     commands.Run(ID_MEMBER_AWAY);
     EXPECT_FALSE(view->awayMode);
@@ -228,8 +229,8 @@ TEST_F(AwayTest, AwayAndBackInTwoRooms) {
                                     "AWAY\x01",
                                     "AWAY"}));
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Lines(first.history).back(), "<alice notifies>\tI'm back!");
-    EXPECT_EQ(Lines(second.history).back(), "\t(I'm back!)");
+    EXPECT_EQ(testsupport::PaneLines(first.history).back(), "<alice notifies>\tI'm back!");
+    EXPECT_EQ(testsupport::PaneLines(second.history).back(), "\t(I'm back!)");
     EXPECT_EQ(dialogs, 1);
 }
 

@@ -1,3 +1,4 @@
+#include "RoomsChatFixture.h"
 #include "support/ScriptedLineServer.h"
 #include "support/TempConfigHome.h"
 #include "support/WaitFor.h"
@@ -23,30 +24,16 @@
 
 namespace {
 
-class LogonCommandsTest : public ::testing::Test {
+class LogonCommandsTest : public RoomsChatFixture {
 protected:
-    testsupport::TempConfigHome home;
     CRegistryStore store;
-    CChatSettings settings;
-    CCommandTable commands;
-    std::unique_ptr<CGabbexView> view;
     CLogon* logon = nullptr;
-    std::vector<QString> messages;
-    std::function<int(QDialog&)> answerDialog = [](QDialog&) { return int(QDialog::Rejected); };
     std::vector<int> exits;
 
     void SetUp() override {
-        ASSERT_TRUE(
-            WriteStringValue(store, HKEY_CURRENT_USER, ApplicationKey(), "DisplayHelp", "false"));
-        view = std::make_unique<CGabbexView>(settings, commands);
-        view->Prompter().SetScript([this](CPrompt& prompt) {
-            if (prompt.kind == CPrompt::Kind::Dialog)
-                return answerDialog(*prompt.dialog);
-            messages.push_back(prompt.text);
-            return int(IDOK);
-        });
-        ASSERT_TRUE(view->Create());
-        CRoomsChat::Install(*view);
+        RoomsChatFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         logon = CLogon::Of(*view);
         ASSERT_NE(logon, nullptr);
         logon->SetExitProcess([this](int code) { exits.push_back(code); });

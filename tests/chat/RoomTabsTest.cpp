@@ -1,5 +1,6 @@
 #include "chat/RoomTabs.h"
 
+#include "RoomsChatFixture.h"
 #include "support/TempConfigHome.h"
 
 #include "app/CommandTable.h"
@@ -46,28 +47,14 @@ INSTANTIATE_TEST_SUITE_P(Table, RoomNameRules,
 
 // A real view with its real control (not connected), the room parts installed and every
 // prompt answered by the test.
-class RoomTabsTest : public ::testing::Test {
+class RoomTabsTest : public RoomsChatFixture {
 protected:
-    testsupport::TempConfigHome home;
-    CChatSettings settings;
-    CCommandTable commands;
-    std::unique_ptr<CGabbexView> view;
     CRoomTabs* roomTabs = nullptr;
-    std::vector<QString> messages;
-    std::function<int(QDialog&)> answerDialog = [](QDialog&) { return int(QDialog::Rejected); };
 
     void SetUp() override {
-        ASSERT_TRUE(WriteStringValue(CRegistryStore(), HKEY_CURRENT_USER, ApplicationKey(),
-                                     "DisplayHelp", "false"));
-        view = std::make_unique<CGabbexView>(settings, commands);
-        view->Prompter().SetScript([this](CPrompt& prompt) {
-            if (prompt.kind == CPrompt::Kind::Dialog)
-                return answerDialog(*prompt.dialog);
-            messages.push_back(prompt.text);
-            return int(IDOK);
-        });
-        ASSERT_TRUE(view->Create());
-        CRoomsChat::Install(*view);
+        RoomsChatFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         roomTabs = CRoomTabs::Of(*view);
         ASSERT_NE(roomTabs, nullptr);
         view->resize(640, 400);

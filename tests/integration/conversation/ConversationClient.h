@@ -3,6 +3,7 @@
 // One Parlevox user for the integration tests: a real view with its real control, the room and
 // conversation parts, and a real translation client bound to a translation server on loopback.
 
+#include "support/PaneLines.h"
 #include "support/WaitFor.h"
 
 #include "app/CommandTable.h"
@@ -93,15 +94,6 @@ public:
     bool Settled(int timeoutMs = 20000) {
         return testsupport::WaitFor([this] { return conversation->Queue().PendingCount() == 0; },
                                     timeoutMs);
-    }
-
-    static std::vector<std::string> Lines(const CHistory* pane) {
-        std::vector<std::string> lines;
-        for (const QString& line : pane->toPlainText().split(QLatin1Char('\n')))
-            lines.push_back(line.toStdString());
-        if (!lines.empty() && lines.back().empty())
-            lines.pop_back();
-        return lines;
     }
 
     bool TranslatedOnWindowThread() {

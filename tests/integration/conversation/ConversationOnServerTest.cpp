@@ -96,15 +96,15 @@ TEST_F(ConversationOnServer, AFrenchAndAnEnglishSpeakerConverse) {
 
     pierre->Say("bonjour tout le monde");
     ASSERT_TRUE(
-        WaitFor([&] { return ConversationClient::Lines(johnRoom->history).size() >= 2; }, 10000));
+        WaitFor([&] { return testsupport::PaneLines(johnRoom->history).size() >= 2; }, 10000));
     john->Say("nice to meet you");
     ASSERT_TRUE(
-        WaitFor([&] { return ConversationClient::Lines(pierreRoom->history).size() >= 4; }, 10000));
+        WaitFor([&] { return testsupport::PaneLines(pierreRoom->history).size() >= 4; }, 10000));
     ASSERT_TRUE(pierre->Settled());
     ASSERT_TRUE(john->Settled());
 
-    const std::vector<std::string> pierreSees = ConversationClient::Lines(pierreRoom->history);
-    const std::vector<std::string> johnSees = ConversationClient::Lines(johnRoom->history);
+    const std::vector<std::string> pierreSees = testsupport::PaneLines(pierreRoom->history);
+    const std::vector<std::string> johnSees = testsupport::PaneLines(johnRoom->history);
     auto tail = [](const std::vector<std::string>& lines, std::size_t n) {
         return std::vector<std::string>(lines.end() - std::ptrdiff_t(n), lines.end());
     };
@@ -241,15 +241,15 @@ TEST_F(ConversationOnServer, EachRoomKeepsTheOrderOfItsEventsWhileASlowServerTra
     const std::vector<std::string> expectB = {"b1", "b2", "b3"};
     ASSERT_TRUE(WaitFor(
         [&] {
-            return Events(ConversationClient::Lines(roomA->history)).size() == expectA.size() &&
-                   Events(ConversationClient::Lines(roomB->history)).size() == expectB.size();
+            return Events(testsupport::PaneLines(roomA->history)).size() == expectA.size() &&
+                   Events(testsupport::PaneLines(roomB->history)).size() == expectB.size();
         },
         30000))
-        << ::testing::PrintToString(ConversationClient::Lines(roomA->history));
+        << ::testing::PrintToString(testsupport::PaneLines(roomA->history));
     std::cout << "[ order ] 9 events in two rooms through a 200 ms server in " << burst.elapsed()
               << " ms; longest event-loop stall " << stalls.LongestMs() << " ms\n";
-    EXPECT_EQ(Events(ConversationClient::Lines(roomA->history)), expectA);
-    EXPECT_EQ(Events(ConversationClient::Lines(roomB->history)), expectB);
+    EXPECT_EQ(Events(testsupport::PaneLines(roomA->history)), expectA);
+    EXPECT_EQ(Events(testsupport::PaneLines(roomB->history)), expectB);
     // The window's thread never waited for a translation: every call ran on a worker.
     EXPECT_FALSE(alice->TranslatedOnWindowThread());
     EXPECT_GE(alice->CallingThreads(), 1u);
@@ -269,11 +269,11 @@ TEST_F(ConversationOnServer, WithTheTranslationServerDownTheErrorTextTakesThePla
     bob->send("PRIVMSG #a :hola");
     ASSERT_TRUE(WaitFor(
         [&] {
-            const auto lines = ConversationClient::Lines(room->history);
+            const auto lines = testsupport::PaneLines(room->history);
             return std::find(lines.begin(), lines.end(), "\t(hola)") != lines.end();
         },
         15000));
-    const std::vector<std::string> lines = ConversationClient::Lines(room->history);
+    const std::vector<std::string> lines = testsupport::PaneLines(room->history);
     const auto shown = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("<bob says>\t");
     });
