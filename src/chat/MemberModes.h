@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/ChatModes.h"
+#include "chattypes/ChatModes.h"
 
 #include <cstdint>
 #include <optional>

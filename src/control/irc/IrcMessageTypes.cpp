@@ -1,6 +1,6 @@
 #include "control/irc/IrcMessageTypes.h"
 
-#include "control/ChatModes.h"
+#include "chattypes/ChatModes.h"
 #include "control/irc/IrcLines.h"
 #include "control/irc/IrcTextSplitter.h"
 

@@ -1,6 +1,6 @@
 #include "control/irc/IrcModes.h"
 
-#include "control/ChatModes.h"
+#include "chattypes/ChatModes.h"
 
 namespace IrcModes {
 

@@ -1,7 +1,7 @@
 #include "control/irc/IrcSession.h"
 
 #include "control/CertificateTrust.h"
-#include "control/ChatModes.h"
+#include "chattypes/ChatModes.h"
 #include "control/ControlErrors.h"
 #include "control/ControlLog.h"
 #include "control/DispatchException.h"

@@ -1,4 +1,4 @@
-#include "control/ChatModes.h"
+#include "chattypes/ChatModes.h"
 #include "control/ControlErrors.h"
 #include "control/irc/IrcLines.h"
 #include "control/irc/IrcModes.h"

@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "control/ChatModes.h"
+#include "chattypes/ChatModes.h"
 #include "control/DispatchException.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "support/WaitFor.h"
 
 #include "control/CertificateTrust.h"
-#include "control/ChatModes.h"
+#include "chattypes/ChatModes.h"
 #include "control/MsChatPr.h"
 
 #include <QCryptographicHash>

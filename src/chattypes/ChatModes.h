@@ -38,6 +38,9 @@ inline constexpr std::int32_t Action = 0x80;
 inline constexpr std::int32_t Sound = 0x100;
 inline constexpr std::int32_t AwayNotice = 0x200;
 inline constexpr std::int32_t Inform = 0x400;
+// Not sent by the control: the client's own type for a line of original room text under its
+// translation.
+inline constexpr std::int32_t RoomText = 0x800;
 } // namespace MessageType
 
 // ServerTextReceived kinds.
