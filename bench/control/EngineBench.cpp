@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     control->ConnectAndLogOn("127.0.0.1:" + std::to_string(peer.port.load()), "alice", {}, {}, {});
     QElapsedTimer guard;
     guard.start();
-    while (control->ConnectionState() != 4 && guard.elapsed() < 10000)
+    while (control->State() != ConnectionState::LoggedOn && guard.elapsed() < 10000)
         app.processEvents(QEventLoop::AllEvents, 10);
     room = control->RoomCollection().AddRoom(CVariant::Long(1), CVariant::String("#room2"));
     room.EnterRoom(CVariant::String("#room"), CVariant::String(""));

@@ -146,7 +146,7 @@ void Touch(const CRoomObject& room) {
 // Handlers that read the control's state while an event is delivered, as the windows do.
 void CallBackOnEvents(CMsChatPr& control, QObject& context) {
     QObject::connect(&control, &CMsChatPr::ConnectionStateChanged, &context,
-                     [&control](std::int32_t) {
+                     [&control](ConnectionState) {
                          (void)control.Nickname();
                          (void)control.ServerProtocol();
                      });
@@ -210,7 +210,7 @@ public:
                   ":irc.test.local 005 alice PREFIX=(qaohv)~&@%+ CHANMODES=beI,k,l,imnpst "
                   "CHANTYPES=#& CASEMAPPING=rfc1459 NICKLEN=9 :are supported\r\n"
                   ":irc.test.local 376 alice :End of MOTD\r\n");
-        if (!Spin([this] { return control->ConnectionState() == 4; }))
+        if (!Spin([this] { return control->State() == ConnectionState::LoggedOn; }))
             Fail("the scripted welcome did not log the engine on");
 
         rooms[0] = control->RoomCollection().AddRoom(CVariant::Long(1), CVariant::String("k1"));
@@ -249,7 +249,7 @@ public:
         peer.send("\r\nPING :" + kSyncToken + "\r\n");
         const bool answered = Spin([this] {
             return peer.takeLine("PONG", kSyncToken) || !peer.connected() ||
-                   control->ConnectionState() != 4;
+                   control->State() != ConnectionState::LoggedOn;
         });
         if (!answered)
             Fail("the engine stopped answering while logged on");

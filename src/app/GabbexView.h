@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chattypes/ConnectionState.h"
+
 #include "app/Prompter.h"
 #include "chat/ChatRoom.h"
 #include "control/ItemBag.h"
@@ -146,7 +148,7 @@ private:
     void ShowHelp(const QString& anchor);
 
     // Event handlers, one per event of the control; the chat code fills them.
-    void OnConnectionStateChanged(std::int32_t newState);
+    void OnConnectionStateChanged(ConnectionState newState);
     void OnConnectionError(std::int32_t code, const std::string& description);
     void OnRoomStateChanged(const CRoomObject& room, std::int32_t newState);
     void OnRoomError(const CRoomObject& room, std::int32_t code, const std::string& description);

@@ -46,9 +46,9 @@ void CGabbexView::ConnectControlEvents() {
     // Events 125, 127 and 131 carry nothing the client uses; they stay unconnected.
 }
 
-void CGabbexView::OnConnectionStateChanged(std::int32_t newState) {
-    connectionState = newState;
-    serverProtocol = newState >= 2 ? control->ServerProtocol() : -1;
+void CGabbexView::OnConnectionStateChanged(ConnectionState newState) {
+    connectionState = ToInt(newState);
+    serverProtocol = newState >= ConnectionState::Connected ? control->ServerProtocol() : -1;
 }
 
 void CGabbexView::OnConnectionError(std::int32_t, const std::string&) {}

@@ -111,8 +111,8 @@ void CLogon::LogOutCommand() {
     ClearRoomList(view.RoomList());
 }
 
-void CLogon::ConnectionStateChanged(std::int32_t newState) {
-    if (newState != 4)
+void CLogon::ConnectionStateChanged(ConnectionState newState) {
+    if (newState != ConnectionState::LoggedOn)
         return;
     if (view.listRoomsAtLogon)
         view.Commands().Run(ID_LIST_ROOMS);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chattypes/ConnectionState.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -26,7 +28,7 @@ public:
     void LogInCommand();
     void LogOutCommand();
 
-    void ConnectionStateChanged(std::int32_t newState);
+    void ConnectionStateChanged(ConnectionState newState);
     void ConnectionError(std::int32_t code, const std::string& description);
     void ServerTextReceived(std::int32_t kind, const std::string& text);
 

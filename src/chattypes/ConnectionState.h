@@ -14,7 +14,9 @@ enum class ConnectionState : std::int32_t {
 };
 
 // The number the event and the string table use.
-constexpr std::int32_t ToInt(ConnectionState state) { return static_cast<std::int32_t>(state); }
+constexpr std::int32_t ToInt(ConnectionState state) {
+    return static_cast<std::int32_t>(state);
+}
 
 // A state from its number; numbers outside 0..5 read as Disconnected.
 constexpr ConnectionState ConnectionStateFromInt(std::int32_t value) {

@@ -102,8 +102,8 @@ void CMsChatPr::SendPrivateMessage(std::int32_t type, const CVariant& text,
     session->sendPrivateMessage(type, Q(text.Text()), Nicknames(nicknames));
 }
 
-std::int32_t CMsChatPr::ConnectionState() const {
-    return session->state();
+ConnectionState CMsChatPr::State() const {
+    return ConnectionStateFromInt(session->state());
 }
 
 std::string CMsChatPr::Nickname() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chattypes/ConnectionState.h"
+
 #include "control/ControlOptions.h"
 #include "control/ItemBag.h"
 #include "control/RoomCollection.h"
@@ -51,14 +53,14 @@ public:
                             const CVariant& reserved = {});
 
     // The last state reported by ConnectionStateChanged.
-    std::int32_t ConnectionState() const;
+    ::ConnectionState State() const;
     // The nickname the server knows us by (empty before 001).
     std::string Nickname() const;
     // The engine, for tests and benchmarks of the control's own code.
     CIrcSession& Session() const { return *session; }
 
 signals:
-    void ConnectionStateChanged(std::int32_t newState);
+    void ConnectionStateChanged(::ConnectionState newState);
     void ConnectionError(std::int32_t code, const std::string& description, const CVariant& unused);
     void RoomStateChanged(const CRoomObject& room, std::int32_t newState);
     void RoomError(const CRoomObject& room, std::int32_t code, const std::string& description);

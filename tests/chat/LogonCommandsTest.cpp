@@ -65,15 +65,15 @@ TEST_F(LogonCommandsTest, LoggedOnShowsTheHintColumnOrListsRooms) {
     commands.SetUpdateRule(ID_LIST_ROOMS, [](CCmdUI& ui) { ui.Enable(true); });
     commands.SetHandler(ID_LIST_ROOMS, [&] { ++listed; });
     view->listRoomsAtLogon = false;
-    logon->ConnectionStateChanged(4);
+    logon->ConnectionStateChanged(ConnectionState::LoggedOn);
     EXPECT_EQ(view->RoomList()->columnCount(), 1);
     EXPECT_EQ(view->RoomList()->headerItem()->text(0),
               "Right click on this window for the room list");
     EXPECT_EQ(view->RoomList()->columnWidth(0), CLogon::kHintColumnWidth);
     EXPECT_EQ(listed, 0);
     view->listRoomsAtLogon = true;
-    logon->ConnectionStateChanged(4);
-    logon->ConnectionStateChanged(2);
+    logon->ConnectionStateChanged(ConnectionState::LoggedOn);
+    logon->ConnectionStateChanged(ConnectionState::Connected);
     EXPECT_EQ(listed, 1);
 }
 

@@ -25,7 +25,7 @@ public:
         auto s = [](const std::string& text) { return QString::fromStdString(text); };
         auto n = [](long long value) { return QString::number(value); };
         connect(&c, &CMsChatPr::ConnectionStateChanged, this,
-                [=, this](std::int32_t v) { add("ConnectionStateChanged", {n(v)}); });
+                [=, this](ConnectionState v) { add("ConnectionStateChanged", {n(ToInt(v))}); });
         connect(&c, &CMsChatPr::ConnectionError, this,
                 [=, this](std::int32_t code, const std::string& text, const CVariant&) {
                     add("ConnectionError", {n(code), s(text)});

@@ -111,7 +111,7 @@ void CIrcSession::Impl::setState(int state) {
     if (connState == state)
         return;
     connState = state;
-    post([state](CMsChatPr& c) { emit c.ConnectionStateChanged(state); });
+    post([state](CMsChatPr& c) { emit c.ConnectionStateChanged(ConnectionStateFromInt(state)); });
 }
 
 // ---- connection ---------------------------------------------------------------------------

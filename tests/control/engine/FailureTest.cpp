@@ -80,7 +80,7 @@ TEST_F(Failure, AnsweredPingKeepsTheConnection) {
     });
     LogOn();
     testsupport::WaitFor([] { return false; }, 1200);
-    EXPECT_EQ(control->ConnectionState(), 4);
+    EXPECT_EQ(control->State(), ConnectionState::LoggedOn);
     EXPECT_TRUE(log->matching("ConnectionError").isEmpty());
 }
 
@@ -185,7 +185,7 @@ TEST_F(Failure, MalformedLinesChangeNothing) {
         peer.send(line);
     peer.send(":bob!b@h PRIVMSG #t :still here");
     ASSERT_TRUE(log->waitFor("RoomMessageReceived(#t, bob, 0, still here)"));
-    EXPECT_EQ(control->ConnectionState(), 4);
+    EXPECT_EQ(control->State(), ConnectionState::LoggedOn);
     EXPECT_TRUE(log->matching("ConnectionError").isEmpty());
     EXPECT_TRUE(log->matching("RoomStateChanged").isEmpty());
     EXPECT_TRUE(log->matching("PrivateMessageReceived(,").isEmpty())

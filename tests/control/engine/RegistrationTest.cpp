@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
-
 #include "chattypes/ChatModes.h"
+
 #include "control/ControlErrors.h"
 
 namespace {
@@ -51,7 +51,8 @@ TEST_P(RegistrationScenario, AnswersExactlyAndNothingEarly) {
     Run({{}, expectedOpening});
     for (const Step& step : s.steps)
         Run(step);
-    EXPECT_TRUE(testsupport::WaitFor([&] { return control->ConnectionState() == s.finalState; }));
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return control->State() == ConnectionStateFromInt(s.finalState); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +146,7 @@ TEST_F(RegistrationTest, IrcxServerIsReportedBeforeLogOn) {
     EXPECT_EQ(control->ServerProtocol(), 0);
     peer.send(":ircx.test 800 * 1 0 ANON 512 *");
     ASSERT_TRUE(testsupport::WaitFor([&] { return control->ServerProtocol() == 1; }));
-    EXPECT_EQ(control->ConnectionState(), 3);
+    EXPECT_EQ(control->State(), ConnectionState::LoggingOn);
     peer.send(":ircx.test 001 alice :Welcome");
     peer.send(":ircx.test 376 alice :End");
     ASSERT_TRUE(log->waitFor("ConnectionStateChanged(4)"));

@@ -127,7 +127,7 @@ TEST_F(Ngircd, ConversationBetweenTwoUsers) {
         return all.size() == 1200;
     });
     EXPECT_GE(alice.log->matching("RoomMessageReceived").size(), 3);
-    EXPECT_EQ(bob.control->ConnectionState(), 4);
+    EXPECT_EQ(bob.control->State(), ConnectionState::LoggedOn);
 
     // A whisper is a private message.
     alice.Forget();
