@@ -2,6 +2,7 @@
 
 #include "app/GabbexDoc.h"
 #include "app/GabbexView.h"
+#include "display/QtColors.h"
 #include "settings/ChatSettings.h"
 #include "settings/RegistryStore.h"
 #include "translation/TranslationClient.h"
@@ -16,7 +17,7 @@ class CMainFrame;
 // binding for the whole run, and makes the one main window. It loads the settings at start-up
 // and stores them at exit.
 class CGabbexApp {
-    // Declared first: the settings ask the running style for their default colours.
+    // Declared first: the settings take their default colours from the running style.
     std::unique_ptr<QApplication> ownApp;
 
 public:
@@ -50,7 +51,7 @@ public:
     CGabbexDoc& Document() { return document; }
     CTranslationClient& Translation() { return translation; }
 
-    CChatSettings settings;
+    CChatSettings settings{SystemWindowColor()};
 
 private:
     void InstallAppCommands();

@@ -12,6 +12,7 @@
 #include "control/RoomLookup.h"
 #include "display/History.h"
 #include "display/InputREdit.h"
+#include "display/QtColors.h"
 #include "resources/MenuResources.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"

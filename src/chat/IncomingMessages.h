@@ -3,7 +3,7 @@
 #include "control/ItemBag.h"
 #include "control/RoomObject.h"
 #include "control/Variant.h"
-#include "settings/ChatSounds.h"
+#include "sound/ChatSounds.h"
 
 #include <QObject>
 

@@ -1,6 +1,7 @@
 #include "chat/MemberListCtrl.h"
 
 #include "chat/MemberModes.h"
+#include "display/QtColors.h"
 #include "resources/MenuResources.h"
 #include "resources/ResourceIds.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/ChatSounds.h"
+#include "sound/ChatSounds.h"
 
 #include <QObject>
 #include <QString>

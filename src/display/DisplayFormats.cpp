@@ -1,5 +1,6 @@
 #include "DisplayFormats.h"
 
+#include "display/QtColors.h"
 #include "settings/ChatSettings.h"
 
 #include <QFont>

@@ -3,6 +3,7 @@
 #include "ConversationLayout.h"
 #include "DisplayFormats.h"
 #include "LineFormat.h"
+#include "QtColors.h"
 
 #include "settings/ChatSettings.h"
 

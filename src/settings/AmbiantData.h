@@ -13,17 +13,15 @@ enum BackgroundIndex : int {
     BackgroundCount = 4,
 };
 
-// One background colour. The default is the window background colour of the running style
-// when the record is built; displayName comes from the string table and is never stored.
+// One background colour. Its default is the window colour that the owner of the settings passes
+// in (the running style's, see CChatSettings), white when none is given; displayName comes from
+// the string table and is never stored.
 class CAmbiantData {
 public:
-    CAmbiantData();
+    static constexpr ColorRef kDefaultWindowColor = MakeColorRef(0xFF, 0xFF, 0xFF);
 
-    ColorRef color;
+    ColorRef color = kDefaultWindowColor;
     std::string displayName;
-
-    // The base colour of the application palette; white when no GUI application runs.
-    static ColorRef SystemWindowColor();
 
     bool operator==(const CAmbiantData&) const = default;
 };

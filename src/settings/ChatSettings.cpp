@@ -5,6 +5,11 @@
 
 #include <utility>
 
+CChatSettings::CChatSettings(ColorRef windowColor) {
+    for (CAmbiantData& background : backgrounds)
+        background.color = windowColor;
+}
+
 CChatSettings::CChatSettings(const CChatSettings& other) {
     *this = other;
 }

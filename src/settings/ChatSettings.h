@@ -18,6 +18,9 @@ class CSettingsWriter;
 class CChatSettings {
 public:
     CChatSettings() = default;
+    // The defaults with every background in the given window colour: the live settings take the
+    // running style's, which only the window side can ask for.
+    explicit CChatSettings(ColorRef windowColor);
     // A copy is built like an assignment into fresh defaults, so it never carries the away text.
     CChatSettings(const CChatSettings& other);
     // Copies everything except awayText, which the target keeps; nicknames are replaced.

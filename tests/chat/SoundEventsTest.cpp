@@ -6,8 +6,8 @@
 #include "chat/RoomsChat.h"
 #include "resources/ResourceIds.h"
 #include "settings/ChatSettings.h"
-#include "settings/ChatSounds.h"
 #include "settings/Registry.h"
+#include "sound/ChatSounds.h"
 
 #include <QAudioFormat>
 

@@ -1,6 +1,7 @@
 #include "PaneInspect.h"
 
 #include "display/DisplayFormats.h"
+#include "display/QtColors.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -4,6 +4,7 @@
 
 #include "display/DisplayFormats.h"
 #include "display/History.h"
+#include "display/QtColors.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 #include "StoredBytes.h"
 #include "support/QtPrinters.h"
 
+#include "display/QtColors.h"
 #include "settings/SettingsReader.h"
 #include "settings/SettingsWriter.h"
 
@@ -47,7 +48,7 @@ CChatSettings Read(const QByteArray& bytes, bool* whole = nullptr) {
 
 class ChatSettingsTest : public ::testing::Test {
 protected:
-    // A known window colour, so defaults do not depend on the desktop's theme.
+    // A known window colour, so nothing here depends on the desktop's theme.
     void SetUp() override {
         saved = QApplication::palette();
         QPalette palette = saved;
@@ -70,14 +71,17 @@ TEST_F(ChatSettingsTest, DefaultsStoreTo262BytesAndReadBackEqual) {
     EXPECT_TRUE(whole);
 }
 
-TEST_F(ChatSettingsTest, BackgroundDefaultIsThePaletteBaseColourAtConstruction) {
+// The live settings are built with the window colour of the running style; settings built
+// without one have white backgrounds whatever the style.
+TEST_F(ChatSettingsTest, BackgroundDefaultIsThePaletteBaseColourGivenAtConstruction) {
     QPalette palette = QApplication::palette();
     palette.setColor(QPalette::Base, QColor(0x12, 0x34, 0x56));
     QApplication::setPalette(palette);
-    const CChatSettings settings;
+    const CChatSettings settings(SystemWindowColor());
     for (const CAmbiantData& background : settings.backgrounds)
         EXPECT_EQ(background.color, 0x00563412u);
     EXPECT_EQ(settings.StoredForm(), DefaultForm({}, 0x00563412u));
+    EXPECT_EQ(CChatSettings().StoredForm(), DefaultForm());
 }
 
 TEST_F(ChatSettingsTest, NicknamesAreStoredAsCountThenNamesAndReadBackInOrder) {
@@ -131,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StringRow{300, StoredBytes().Byte(0xFF).Short(300).Get()},
                       StringRow{65533, StoredBytes().Byte(0xFF).Short(65533).Get()},
                       StringRow{65534, StoredBytes().Byte(0xFF).Short(0xFFFF).Int(65534).Get()},
-                      StringRow{70000, StoredBytes().Byte(0xFF).Short(0xFFFF).Int(70000).Get()}));
+                      StringRow{70000, StoredBytes().Byte(0xFF).Short(0xFFFF).Int(70000).Get()}),
+    [](const auto& info) { return "Length" + std::to_string(info.param.length); });
 
 TEST_F(ChatSettingsTest, AwayTextOf300CharactersUsesTheSixteenBitLength) {
     CChatSettings settings;

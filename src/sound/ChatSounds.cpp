@@ -1,7 +1,4 @@
-#include "settings/ChatSounds.h"
-
-#include "settings/Registry.h"
-#include "settings/SettingsLog.h"
+#include "sound/ChatSounds.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -14,31 +11,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 namespace {
-
-constexpr std::string_view kAppKey = "AppEvents\\Schemes\\Apps\\Parlevox";
-constexpr std::string_view kAppName = "Brevanto Parlevox";
-
-struct EventDeclaration {
-    std::string_view name;
-    std::string_view label;
-};
-
-constexpr std::array<EventDeclaration, 4> kEvents{{
-    {"ParlevoxSays", "Says"},
-    {"ParlevoxWhispers", "Whispers"},
-    {"ParlevoxAction", "Action"},
-    {"ParlevoxNotice", "Notice"},
-}};
-
-std::string LabelKey(std::string_view name) {
-    return "AppEvents\\EventLabels\\" + std::string(name);
-}
 
 // A sound name is a file, or a name of the desktop's sound theme.
 QString FindSound(const std::string& name) {
@@ -60,43 +37,13 @@ QString FindSound(const std::string& name) {
 } // namespace
 
 CChatSounds::CChatSounds(const CRegistryStore& store, QObject* parent)
-    : QObject(parent), store(store) {
+    : QObject(parent), CSoundEvents(store) {
     DeclareSoundEvents();
 }
 
 CChatSounds::~CChatSounds() {
     if (toneSink)
         toneSink->stop();
-}
-
-std::string_view CChatSounds::EventName(Event event) {
-    return kEvents[std::size_t(event)].name;
-}
-
-std::string CChatSounds::CurrentKey(Event event) {
-    return std::string(kAppKey) + "\\" + std::string(EventName(event)) + "\\.Current";
-}
-
-void CChatSounds::DeclareSoundEvents() {
-    std::string text;
-    // Declared once: an existing Says assignment means the user's choices stay as they are.
-    if (ReadStringValue(store, HKEY_CURRENT_USER, CurrentKey(Says), "", text))
-        return;
-    // Writes that fail leave the events undeclared; playing them then does nothing.
-    WriteStringValue(store, HKEY_CURRENT_USER, kAppKey, "", kAppName);
-    for (std::size_t i = 0; i < kEvents.size(); ++i) {
-        WriteStringValue(store, HKEY_CURRENT_USER, LabelKey(kEvents[i].name), "", kEvents[i].label);
-        WriteStringValue(store, HKEY_CURRENT_USER, CurrentKey(Event(i)), "", "");
-    }
-}
-
-CChatSounds::Play CChatSounds::Lookup(Event event) const {
-    std::string name;
-    if (!ReadStringValue(store, HKEY_CURRENT_USER, CurrentKey(event), "", name))
-        return {};
-    if (name.empty())
-        return {Play::Tone, {}};
-    return {Play::Sound, name};
 }
 
 CChatSounds::Play CChatSounds::PlayEvent(Event event) {

@@ -1,0 +1,58 @@
+#include "settings/SoundEvents.h"
+
+#include "settings/Registry.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::string_view kAppKey = "AppEvents\\Schemes\\Apps\\Parlevox";
+constexpr std::string_view kAppName = "Brevanto Parlevox";
+
+struct EventDeclaration {
+    std::string_view name;
+    std::string_view label;
+};
+
+constexpr std::array<EventDeclaration, 4> kEvents{{
+    {"ParlevoxSays", "Says"},
+    {"ParlevoxWhispers", "Whispers"},
+    {"ParlevoxAction", "Action"},
+    {"ParlevoxNotice", "Notice"},
+}};
+
+std::string LabelKey(std::string_view name) {
+    return "AppEvents\\EventLabels\\" + std::string(name);
+}
+
+} // namespace
+
+std::string_view CSoundEvents::EventName(Event event) {
+    return kEvents[std::size_t(event)].name;
+}
+
+std::string CSoundEvents::CurrentKey(Event event) {
+    return std::string(kAppKey) + "\\" + std::string(EventName(event)) + "\\.Current";
+}
+
+void CSoundEvents::DeclareSoundEvents() {
+    std::string text;
+    // Declared once: an existing Says assignment means the user's choices stay as they are.
+    if (ReadStringValue(store, HKEY_CURRENT_USER, CurrentKey(Says), "", text))
+        return;
+    // Writes that fail leave the events undeclared; playing them then does nothing.
+    WriteStringValue(store, HKEY_CURRENT_USER, kAppKey, "", kAppName);
+    for (std::size_t i = 0; i < kEvents.size(); ++i) {
+        WriteStringValue(store, HKEY_CURRENT_USER, LabelKey(kEvents[i].name), "", kEvents[i].label);
+        WriteStringValue(store, HKEY_CURRENT_USER, CurrentKey(Event(i)), "", "");
+    }
+}
+
+CSoundEvents::Play CSoundEvents::Lookup(Event event) const {
+    std::string name;
+    if (!ReadStringValue(store, HKEY_CURRENT_USER, CurrentKey(event), "", name))
+        return {};
+    if (name.empty())
+        return {Play::Tone, {}};
+    return {Play::Sound, name};
+}
