@@ -4,8 +4,8 @@
 #include "ServerLog.h"
 #include "TranslationDispatcher.h"
 
-#include "translation/TranslateStub.h"
 #include "translation/rpc/RpcStatus.h"
+#include "translation/rpc/TranslateStub.h"
 
 rpc::SyntaxId TranslateInterface::syntax() const {
     return translationServiceInterface();

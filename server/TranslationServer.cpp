@@ -1,6 +1,6 @@
 #include "TranslationServer.h"
 
-#include "translation/TranslateStub.h"
+#include "translation/rpc/TranslateStub.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Feeds outside bytes to every decoder of the RPC client: the PDU framing and bodies, the NDR
 // stubs of ept_map and Translate in both byte orders, and the endpoint tower. A decoded PDU must
 // encode and decode again to the same kind.
-#include "translation/TranslateStub.h"
 #include "translation/rpc/EndpointTower.h"
 #include "translation/rpc/EptMap.h"
 #include "translation/rpc/NdrReader.h"
 #include "translation/rpc/Pdu.h"
+#include "translation/rpc/TranslateStub.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -49,7 +49,7 @@ int CGabbexApp::Run() {
 bool CGabbexApp::InitInstance() {
     // Hosting controls, OLE, DDE and the profile of the original start-up have no counterpart
     // here: the control is a plain object and web pages go through the desktop.
-    translation.BindTranslationServer();
+    translation.BindTranslationServer(store);
 
     // The items get their names before the stored settings are read, so the names always come
     // from the string table.

@@ -42,8 +42,7 @@ uint32_t CTranslationClient::Bind(const TranslationServerSetting& setting,
     return status;
 }
 
-uint32_t CTranslationClient::BindTranslationServer() {
-    const CRegistryStore store;
+uint32_t CTranslationClient::BindTranslationServer(const CRegistryStore& store) {
     return Bind(RegistryTranslationServerSetting(store), RegistryRpcTimeouts(store, options));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "translation/TranslateStub.h"
 #include "translation/rpc/RpcOptions.h"
+#include "translation/rpc/TranslateStub.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +49,9 @@ public:
     // "ncacn_ip_tcp:<host>" and makes the binding. The status of composing or converting; on
     // failure the binding stays unset. The host may carry an endpoint: "host[port]".
     uint32_t BindTranslationServer(const TranslationServerSetting& setting);
-    // The same with the host and the time-outs kept in the user's registry store.
-    uint32_t BindTranslationServer();
+    // The same with the host and the time-outs kept in the given registry store (the user's,
+    // which its owner passes in).
+    uint32_t BindTranslationServer(const CRegistryStore& store);
 
     // The translation of text, or "Translation Error = <status>\n" when the call fails.
     std::string GetTranslation(int32_t direction, const std::string& text) const;

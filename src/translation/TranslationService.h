@@ -1,6 +1,6 @@
 #pragma once
 
-#include "translation/TranslateStub.h"
+#include "translation/rpc/TranslateStub.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "translation/TranslateStub.h"
+#include "translation/rpc/TranslateStub.h"
 
 #include "RpcVectors.h"
 

@@ -1,4 +1,4 @@
-#include "TranslateStub.h"
+#include "translation/rpc/TranslateStub.h"
 
 #include "translation/rpc/NdrReader.h"
 #include "translation/rpc/NdrWriter.h"

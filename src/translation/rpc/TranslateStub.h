@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-// The TranslationService interface and the NDR stub data of its one operation, for both sides:
+// The TranslationService interface and the NDR stub data of its one operation, for both sides.
+// It sits beside the runtime so that the server shares it without the client library:
 //
 //   error_status_t Translate([in] handle_t binding, [in] long clientBlock[20], [in] long direction,
 //                            [in, size_is(textSize)] char text[], [in] long textSize,
