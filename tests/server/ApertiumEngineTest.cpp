@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -20,6 +21,10 @@ struct FormatRow {
     std::string text;
     std::string stream;
 };
+
+void PrintTo(const FormatRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ApertiumFormatTest : public testing::TestWithParam<FormatRow> {};
 

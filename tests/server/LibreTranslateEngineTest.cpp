@@ -11,6 +11,7 @@
 
 #include <future>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -84,6 +85,10 @@ struct FailureRow {
     uint32_t status;
     std::string error;
 };
+
+void PrintTo(const FailureRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LibreTranslateFailure : public testing::TestWithParam<FailureRow> {};
 

@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 
 #include <optional>
+#include <sys/socket.h>
 #include <vector>
 
 // A blocking client that speaks PDUs byte by byte, for tests that need to send what a proper
@@ -51,6 +52,13 @@ public:
         buffer += socket.readAll();
         return socket.state() == QAbstractSocket::UnconnectedState ||
                socket.waitForDisconnected(timeoutMs);
+    }
+
+    // Ends the sending side and waits until the server closes its end (true when it did): by
+    // then the server has read everything sent before.
+    bool hangUp(int timeoutMs = 5000) {
+        ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
+        return closedByServer(timeoutMs);
     }
 
     QTcpSocket socket;

@@ -1,109 +1,28 @@
-#include "RawRpcPeer.h"
-#include "ServerThread.h"
+#include "RpcServerFixture.h"
 
-#include "server/PhraseTableEngine.h"
-#include "server/ServerStatus.h"
-#include "translation/TranslateStub.h"
-#include "translation/TranslationClient.h"
 #include "translation/rpc/EndpointTower.h"
 #include "translation/rpc/EptMap.h"
 #include "translation/rpc/NdrWriter.h"
 #include "translation/rpc/RpcStatus.h"
 
-#include <QByteArray>
-
-#include <atomic>
 #include <gtest/gtest.h>
-#include <random>
-#include <thread>
+#include <ostream>
+#include <string>
+
+// The server as a client meets it: translations through the endpoint mapper, byte-exact
+// replies, binding, fragments and byte orders.
 
 namespace {
-
-const char* const phrases = "en-es\tHello\tHola\n"
-                            "es-en\tHola\tHello\n"
-                            "en-fr\tHello\tBonjour\n"
-                            "en-fr\tHi\tSalut\n"
-                            "fr-en\tBonjour\tHello\n"
-                            "en-it\tHello\tCiao\n"
-                            "it-en\tCiao\tHello\n"
-                            "en-de\tHello\tHallo\n"
-                            "de-en\tHallo\tHello\n"
-                            "en-pt\tHello\tOl\xc3\xa1\n"
-                            "pt-en\tOl\xc3\xa1\tHello\n";
-
-// Direction 0 waits until released, direction 1 answers at once: shows that a slow engine
-// call holds up nobody else.
-class GateEngine : public TranslationEngine {
-public:
-    std::string name() const override { return "gate"; }
-    bool serves(int32_t direction) const override { return direction == 0 || direction == 1; }
-    EngineResult translate(int32_t direction, const std::string& text) override {
-        if (direction == 0)
-            while (!open)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return EngineResult::success("<" + text + ">");
-    }
-    std::atomic<bool> open = false;
-};
-
-std::vector<uint8_t> hex(const char* text) {
-    const QByteArray bytes = QByteArray::fromHex(text);
-    return {bytes.begin(), bytes.end()};
-}
-
-class RpcServer : public testing::Test {
-protected:
-    void SetUp() override { startWith(loopbackConfig()); }
-
-    void startWith(ServerConfig config, bool gated = false) {
-        server.reset();
-        std::string error;
-        auto engines = std::make_shared<EngineSet>();
-        auto table = std::shared_ptr<PhraseTableEngine>(PhraseTableEngine::parse(phrases, error));
-        ASSERT_TRUE(table) << error;
-        engines->use(table, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-        if (gated)
-            engines->use(gate, {0, 1});
-        server = std::make_unique<ServerThread>(std::move(config), engines);
-        ASSERT_TRUE(server->begin(error)) << error;
-    }
-
-    void TearDown() override {
-        gate->open = true;
-        server.reset();
-    }
-
-    std::unique_ptr<CTranslationClient> client() {
-        rpc::RpcOptions options;
-        options.endpointMapperPort = server->mapperPort;
-        options.replyTimeout = std::chrono::milliseconds(10'000);
-        auto made = std::make_unique<CTranslationClient>(options);
-        TranslationServerSetting setting{[](std::string& host) {
-                                             host = "127.0.0.1";
-                                             return true;
-                                         },
-                                         [](const std::string&) { return true; }};
-        EXPECT_EQ(made->BindTranslationServer(setting), 0u);
-        return made;
-    }
-
-    // A raw connection bound to TranslationService with context 0.
-    void bind(RawRpcPeer& peer, uint16_t maxFrag = 4280) {
-        EXPECT_TRUE(peer.connectTo(server->servicePort));
-        peer.send(rpc::makeBind(1, translationServiceInterface(), maxFrag, maxFrag));
-        const auto ack = peer.receive();
-        EXPECT_TRUE(ack && ack->header.type == rpc::PduType::BindAck);
-    }
-
-    std::shared_ptr<GateEngine> gate = std::make_shared<GateEngine>();
-    std::unique_ptr<ServerThread> server;
-};
 
 struct DirectionRow {
     int32_t direction;
     const char* text;
     const char* translation;
 };
+
+void PrintTo(const DirectionRow& row, std::ostream* os) {
+    *os << "direction " << row.direction;
+}
 
 class RpcServerDirections : public RpcServer, public testing::WithParamInterface<DirectionRow> {};
 
@@ -119,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DirectionRow{2, "Hello", "Bonjour"}, DirectionRow{3, "Bonjour", "Hello"},
                     DirectionRow{4, "Hello", "Ciao"}, DirectionRow{5, "Ciao", "Hello"},
                     DirectionRow{6, "Hello", "Hallo"}, DirectionRow{7, "Hallo", "Hello"},
-                    DirectionRow{8, "Hello", "Ol\xc3\xa1"},
-                    DirectionRow{9, "Ol\xc3\xa1", "Hello"}));
+                    DirectionRow{8, "Hello", "Ol\xc3\xa1"}, DirectionRow{9, "Ol\xc3\xa1", "Hello"}),
+    [](const auto& info) { return "Direction" + std::to_string(info.param.direction); });
 
 TEST_F(RpcServer, FailuresAreStatusesTheClientShows) {
     const auto translator = client();
@@ -300,174 +219,6 @@ TEST_F(RpcServer, BigEndianRequestIsUnderstood) {
                                                response->header.drep);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->text, std::string("Salut\0", 6));
-}
-
-// Each row is something a broken or hostile client sends on a bound connection; the server
-// must close that connection and go on serving everyone else.
-struct HostileRow {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    bool closeAfterSending; // the client hangs up right after
-};
-
-class RpcServerHostile : public RpcServer, public testing::WithParamInterface<HostileRow> {};
-
-std::vector<uint8_t> requestBytes(uint8_t flags, uint32_t callId = 9, size_t stubSize = 96) {
-    return rpc::encodePdu(
-        rpc::makeRequest(callId, 0, translateOpnum, std::vector<uint8_t>(stubSize, 0), flags));
-}
-
-std::vector<uint8_t> responseFromClient() {
-    rpc::Pdu pdu;
-    pdu.header.type = rpc::PduType::Response;
-    pdu.body = rpc::ResponseBody{};
-    return rpc::encodePdu(pdu);
-}
-
-std::vector<uint8_t> truncated(std::vector<uint8_t> bytes, size_t size) {
-    bytes.resize(size);
-    return bytes;
-}
-
-std::vector<uint8_t> withFragLength(std::vector<uint8_t> bytes, uint16_t length) {
-    bytes[8] = uint8_t(length);
-    bytes[9] = uint8_t(length >> 8);
-    return bytes;
-}
-
-TEST_P(RpcServerHostile, ClosesOnlyThatConnection) {
-    RawRpcPeer bystander;
-    bind(bystander);
-    RawRpcPeer hostile;
-    bind(hostile);
-    hostile.send(GetParam().bytes);
-    if (GetParam().closeAfterSending)
-        hostile.socket.abort();
-    else
-        EXPECT_TRUE(hostile.closedByServer());
-    bystander.send(rpc::makeRequest(
-        5, 0, translateOpnum,
-        encodeTranslateRequest({}, 0, std::vector<uint8_t>{'H', 'e', 'l', 'l', 'o', 0, 0, 0})));
-    const auto response = bystander.receive();
-    ASSERT_TRUE(response && response->header.type == rpc::PduType::Response);
-    EXPECT_EQ(decodeTranslateResponse(std::get<rpc::ResponseBody>(response->body).stub,
-                                      response->header.drep)
-                  ->text,
-              std::string("Hola\0", 5));
-    EXPECT_EQ(client()->GetTranslation(0, "Hello"), "Hola");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, RpcServerHostile,
-    testing::Values(HostileRow{"notRpc",
-                               {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P', '/', '1', '.',
-                                '1', '\r', '\n'},
-                               false},
-                    HostileRow{"fragLengthBelowHeader", withFragLength(requestBytes(3), 8), false},
-                    HostileRow{"absurdFragLength", withFragLength(requestBytes(3), 65535), false},
-                    HostileRow{"bodyShorterThanItsHeader",
-                               withFragLength(requestBytes(3, 9, 0), 18), false},
-                    HostileRow{"middleFragmentFirst", requestBytes(0), false},
-                    HostileRow{"responseFromClient", responseFromClient(), false},
-                    HostileRow{"truncatedThenGone", truncated(requestBytes(3), 40), true},
-                    HostileRow{"firstFragmentThenGone", requestBytes(rpc::PfcFirstFrag), true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// Seeded random PDUs: a plausible header (version 5, any type, flags and length) and random
-// bytes after it, on a bound connection. Whatever the server makes of them, it stays up.
-TEST_F(RpcServer, RandomPdusNeverHurtTheServer) {
-    std::mt19937 random(20261215);
-    for (int round = 0; round < 60; ++round) {
-        RawRpcPeer peer;
-        bind(peer);
-        std::vector<uint8_t> bytes(16 + random() % 300);
-        for (auto& byte : bytes)
-            byte = uint8_t(random());
-        bytes[0] = 5;
-        bytes[1] = 0;
-        bytes[2] = uint8_t(random() % 20);
-        bytes[4] = 0x10;
-        if (round % 2 == 0) {
-            bytes[8] = uint8_t(bytes.size());
-            bytes[9] = uint8_t(bytes.size() >> 8);
-        }
-        peer.send(bytes);
-        peer.receive(50);
-    }
-    EXPECT_EQ(client()->GetTranslation(0, "Hello"), "Hola");
-}
-
-TEST_F(RpcServer, OversizeRequestAcrossFragmentsClosesTheConnection) {
-    RawRpcPeer peer;
-    bind(peer);
-    peer.send(requestBytes(rpc::PfcFirstFrag, 9, 4000));
-    for (int i = 0; i < 20 && peer.socket.state() == QAbstractSocket::ConnectedState; ++i)
-        peer.send(requestBytes(0, 9, 4000));
-    EXPECT_TRUE(peer.closedByServer());
-}
-
-TEST_F(RpcServer, SilentClientIsClosedAfterTheIdleTime) {
-    ServerConfig config = loopbackConfig();
-    config.idleTimeout = std::chrono::seconds(1);
-    startWith(config);
-    RawRpcPeer silent;
-    ASSERT_TRUE(silent.connectTo(server->servicePort));
-    RawRpcPeer halfHeader;
-    ASSERT_TRUE(halfHeader.connectTo(server->servicePort));
-    halfHeader.send(std::vector<uint8_t>{5, 0, 11});
-    EXPECT_EQ(client()->GetTranslation(0, "Hello"), "Hola");
-    EXPECT_TRUE(silent.closedByServer(4000));
-    EXPECT_TRUE(halfHeader.closedByServer(4000));
-}
-
-TEST_F(RpcServer, SlowEngineCallHoldsUpNobodyElse) {
-    startWith(loopbackConfig(), true);
-    auto slowClient = client();
-    std::string slowAnswer;
-    std::thread slow([&] { slowAnswer = slowClient->GetTranslation(0, "wait"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(client()->GetTranslation(1, "now"), "<now>");
-    RawRpcPeer other;
-    bind(other);
-    other.send(rpc::makeRequest(2, 0, 9, {}));
-    EXPECT_TRUE(other.receive());
-    gate->open = true;
-    slow.join();
-    EXPECT_EQ(slowAnswer, "<wait>");
-}
-
-TEST_F(RpcServer, TwoHundredConnectionsAtOnceWhileOthersAreServed) {
-    std::vector<std::unique_ptr<RawRpcPeer>> crowd;
-    for (int i = 0; i < 200; ++i) {
-        crowd.push_back(std::make_unique<RawRpcPeer>());
-        ASSERT_TRUE(crowd.back()->connectTo(i % 2 ? server->servicePort : server->mapperPort));
-        if (i % 3 == 0)
-            crowd.back()->send(std::vector<uint8_t>{5, 0, 11, 3}); // a header begun, never ended
-    }
-    const auto translator = client();
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(translator->GetTranslation(0, "Hello"), "Hola");
-    EXPECT_GE(server->connections(), 200u);
-    crowd.clear();
-    EXPECT_EQ(translator->GetTranslation(2, "Hello"), "Bonjour");
-}
-
-TEST_F(RpcServer, ConnectionLimitTurnsNewClientsAway) {
-    ServerConfig config = loopbackConfig();
-    config.maxConnections = 2;
-    startWith(config);
-    RawRpcPeer first, second;
-    bind(first);
-    bind(second);
-    RawRpcPeer third;
-    ASSERT_TRUE(third.connectTo(server->servicePort));
-    EXPECT_TRUE(third.closedByServer());
-    second.socket.abort();
-    second.socket.waitForDisconnected(1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    RawRpcPeer fourth;
-    bind(fourth);
-    EXPECT_EQ(fourth.socket.state(), QAbstractSocket::ConnectedState);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -15,6 +16,10 @@ struct ConfigRow {
     std::string content;
     std::string error; // empty: the content is accepted
 };
+
+void PrintTo(const ConfigRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ServerConfigParse : public testing::TestWithParam<ConfigRow> {};
 

@@ -4,6 +4,7 @@
 #include "server/PhraseTableEngine.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -12,6 +13,10 @@ struct SplitRow {
     std::string text;
     std::vector<TextPiece> pieces;
 };
+
+void PrintTo(const SplitRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SplitTest : public testing::TestWithParam<SplitRow> {};
 
@@ -112,6 +117,10 @@ struct ParseRow {
     std::string content;
     std::string error; // empty: parses
 };
+
+void PrintTo(const ParseRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PhraseTableParse : public testing::TestWithParam<ParseRow> {};
 

@@ -1,6 +1,5 @@
 #include "RpcVectors.h"
 
-#include "translation/TranslateStub.h"
 #include "translation/rpc/EndpointTower.h"
 #include "translation/rpc/EptMap.h"
 #include "translation/rpc/NdrReader.h"
@@ -8,8 +7,11 @@
 #include "translation/rpc/Pdu.h"
 #include "translation/rpc/RpcStatus.h"
 #include "translation/rpc/StringBinding.h"
+#include "translation/rpc/TranslateStub.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace rpc;
 using testsupport::fromHex;
@@ -71,6 +73,10 @@ TEST(RpcVectors, EveryVectorPduDecodesAndReencodesUnchanged) {
 
 // Every body kind in both byte orders survives encode -> decode -> encode.
 class PduRoundTrip : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+// The sample of each kind below, by name.
+constexpr std::array<const char*, 7> kSampleNames{"AlterContext", "BindAck", "BindNak", "Request",
+                                                  "Response",     "Fault",   "Shutdown"};
 
 static Pdu samplePdu(int kind) {
     Pdu pdu;
@@ -135,7 +141,12 @@ TEST_P(PduRoundTrip, Survives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, PduRoundTrip,
-                         ::testing::Combine(::testing::Range(0, 7), ::testing::Bool()));
+                         ::testing::Combine(::testing::Range(0, 7), ::testing::Bool()),
+                         [](const auto& info) {
+                             const int kind = std::get<0>(info.param);
+                             return std::string(kSampleNames[std::size_t(kind)]) +
+                                    (std::get<1>(info.param) ? "BigEndian" : "LittleEndian");
+                         });
 
 TEST(PduDecode, BigEndianHeaderAndBodyConvert) {
     Pdu pdu = makeRequest(0x0A0B0C0D, 2, 0x0102, {0xAA});

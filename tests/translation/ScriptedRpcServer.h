@@ -1,19 +1,24 @@
 #pragma once
 
-#include "translation/TranslateStub.h"
 #include "translation/TranslationClient.h"
 #include "translation/rpc/EndpointTower.h"
 #include "translation/rpc/EptMap.h"
 #include "translation/rpc/Pdu.h"
 #include "translation/rpc/RpcStatus.h"
+#include "translation/rpc/TranslateStub.h"
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -185,7 +190,8 @@ private:
 };
 
 // A DCE/RPC server on 127.0.0.1 driven by a script: every accepted connection runs the handler
-// on a thread of its own. Stops and joins everything when destroyed.
+// on a thread of its own, and its socket closes when the handler returns. Stops and joins
+// everything when destroyed.
 class ScriptedRpcServer {
 public:
     using Handler = std::function<void(RpcPeer&)>;
@@ -203,25 +209,39 @@ public:
         socklen_t size = sizeof address;
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
         portNumber = ntohs(address.sin_port);
+        if (::pipe2(wake, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe for the scripted server");
         acceptor = std::thread([this] { acceptLoop(); });
     }
     ~ScriptedRpcServer() {
         stopping = true;
+        while (::write(wake[1], "x", 1) < 0 && errno == EINTR) {
+        }
         acceptor.join();
         std::lock_guard lock(mutex);
         for (auto& worker : workers)
             worker.join();
         ::close(listener);
+        ::close(wake[0]);
+        ::close(wake[1]);
     }
 
     uint16_t port() const { return portNumber; }
     int connections() const { return accepted.load(); }
 
+    // Waits until the scripts of this many connections have returned and closed their sockets;
+    // false when the time runs out first.
+    bool awaitFinished(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        std::unique_lock lock(finishedMutex);
+        return finishedChanged.wait_for(lock, timeout, [&] { return finished >= count; });
+    }
+
 private:
     void acceptLoop() {
         while (!stopping) {
-            pollfd entry{listener, POLLIN, 0};
-            if (::poll(&entry, 1, 20) <= 0)
+            // The wake pipe ends the wait at once when the server is destroyed.
+            pollfd entries[2] = {{listener, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (::poll(entries, 2, -1) <= 0 || entries[1].revents)
                 continue;
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
@@ -229,8 +249,13 @@ private:
             const int connection = ++accepted;
             std::lock_guard lock(mutex);
             workers.emplace_back([this, fd, connection] {
-                RpcPeer peer(fd, transcript, connection + 1000 * (portNumber % 50), portNumber);
-                handler(peer);
+                {
+                    RpcPeer peer(fd, transcript, connection + 1000 * (portNumber % 50), portNumber);
+                    handler(peer);
+                }
+                std::lock_guard lock(finishedMutex);
+                ++finished;
+                finishedChanged.notify_all();
             });
         }
     }
@@ -238,12 +263,16 @@ private:
     Handler handler;
     RpcTranscript* transcript;
     int listener = -1;
+    int wake[2] = {-1, -1};
     uint16_t portNumber = 0;
     std::atomic<bool> stopping{false};
     std::atomic<int> accepted{0};
     std::thread acceptor;
     std::mutex mutex;
     std::vector<std::thread> workers;
+    std::mutex finishedMutex;
+    std::condition_variable finishedChanged;
+    int finished = 0;
 };
 
 // A translation server script: binds, then answers every Translate request with what reply()

@@ -109,8 +109,8 @@ TEST(TranslationClient, SendsTheSameBytesAsTheIndependentImplementation) {
         client.BindTranslationServer(fixedHost(endpointOf(server)));
         EXPECT_EQ(client.GetTranslation(EnglishToFrench, "Hi"), "Salut");
     }
-    for (int i = 0; i < 200 && seen.empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The script returns when the client's connection closes, with everything it received.
+    ASSERT_TRUE(server.awaitFinished(1));
     std::lock_guard lock(mutex);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], testsupport::fromHex(testsupport::translateBindHex));
@@ -327,7 +327,7 @@ TEST(TranslationClient, AssociationIsReusedAndRemadeWhenBroken) {
     EXPECT_EQ(client.GetTranslation(0, "1"), "ok");
     EXPECT_EQ(client.GetTranslation(0, "2"), "ok");
     EXPECT_EQ(server.connections(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let the close arrive
+    ASSERT_TRUE(server.awaitFinished(1)); // the server has hung up
     EXPECT_EQ(client.GetTranslation(0, "3"), "ok");
     EXPECT_EQ(client.GetTranslation(0, "4"), "ok");
     EXPECT_EQ(server.connections(), 2);
@@ -397,7 +397,7 @@ TEST(TranslationClient, HostComesFromTheRegistryAndDefaultsToLocalhost) {
     ASSERT_FALSE(ReadStringValue(store, RegistryRoot::CurrentUser, ApplicationKey(),
                                  "TranslationServer", host));
     CTranslationClient first(quickOptions());
-    EXPECT_EQ(first.BindTranslationServer(), 0u);
+    EXPECT_EQ(first.BindTranslationServer(store), 0u);
     ASSERT_TRUE(ReadStringValue(store, RegistryRoot::CurrentUser, ApplicationKey(),
                                 "TranslationServer", host));
     EXPECT_EQ(host, "localhost");
@@ -407,7 +407,7 @@ TEST(TranslationClient, HostComesFromTheRegistryAndDefaultsToLocalhost) {
     ASSERT_TRUE(WriteStringValue(store, RegistryRoot::CurrentUser, ApplicationKey(),
                                  "TranslationServer", endpointOf(server)));
     CTranslationClient second(quickOptions());
-    EXPECT_EQ(second.BindTranslationServer(), 0u);
+    EXPECT_EQ(second.BindTranslationServer(store), 0u);
     EXPECT_EQ(second.GetTranslation(0, "x"), "reg");
     ReadStringValue(store, RegistryRoot::CurrentUser, ApplicationKey(), "TranslationServer", host);
     EXPECT_EQ(host, endpointOf(server));
@@ -415,7 +415,7 @@ TEST(TranslationClient, HostComesFromTheRegistryAndDefaultsToLocalhost) {
     WriteStringValue(store, RegistryRoot::CurrentUser, ApplicationKey(), "TranslationServer",
                      "127.0.0.1[99999]");
     CTranslationClient third(quickOptions());
-    EXPECT_EQ(third.BindTranslationServer(), rpc::status::invalidEndpointFormat);
+    EXPECT_EQ(third.BindTranslationServer(store), rpc::status::invalidEndpointFormat);
     EXPECT_FALSE(third.isBound());
     EXPECT_EQ(third.GetTranslation(0, "x"), TranslationErrorText(rpc::status::invalidBinding));
 }
