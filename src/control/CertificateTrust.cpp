@@ -1,6 +1,6 @@
 #include "control/CertificateTrust.h"
 
-#include "settings/RegistryStore.h"
+#include <utility>
 
 namespace {
 
@@ -12,25 +12,25 @@ std::string ValueName(const QString& host) {
 
 } // namespace
 
-bool CCertificateTrust::IsTrusted(const QString& host, const QByteArray& sha256) {
+CCertificateTrust::CCertificateTrust(CRegistryStore trustStore) : store(std::move(trustStore)) {}
+
+bool CCertificateTrust::IsTrusted(const QString& host, const QByteArray& sha256) const {
     if (host.isEmpty() || sha256.isEmpty())
         return false;
     CRegistryValue value;
-    if (CRegistryStore().QueryValue(HKEY_CURRENT_USER, trustKey, ValueName(host), value) !=
-        RegistrySuccess)
+    if (store.QueryValue(HKEY_CURRENT_USER, trustKey, ValueName(host), value) != RegistrySuccess)
         return false;
     return value.type == RegistryValueType::String &&
            value.data.trimmed().compare(sha256.toHex(), Qt::CaseInsensitive) == 0;
 }
 
-bool CCertificateTrust::Trust(const QString& host, const QByteArray& sha256) {
+bool CCertificateTrust::Trust(const QString& host, const QByteArray& sha256) const {
     CRegistryValue value{ValueName(host), RegistryValueType::String, sha256.toHex()};
-    return CRegistryStore().SetValue(HKEY_CURRENT_USER, trustKey, value) == RegistrySuccess;
+    return store.SetValue(HKEY_CURRENT_USER, trustKey, value) == RegistrySuccess;
 }
 
-bool CCertificateTrust::Forget(const QString& host) {
-    return CRegistryStore().DeleteValue(HKEY_CURRENT_USER, trustKey, ValueName(host)) ==
-           RegistrySuccess;
+bool CCertificateTrust::Forget(const QString& host) const {
+    return store.DeleteValue(HKEY_CURRENT_USER, trustKey, ValueName(host)) == RegistrySuccess;
 }
 
 QString CCertificateTrust::FingerprintText(const QByteArray& sha256) {

@@ -103,7 +103,7 @@ void CMsChatPr::SendPrivateMessage(std::int32_t type, const CVariant& text,
 }
 
 ConnectionState CMsChatPr::State() const {
-    return ConnectionStateFromInt(session->state());
+    return session->state();
 }
 
 std::string CMsChatPr::Nickname() const {

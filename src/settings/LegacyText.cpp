@@ -12,20 +12,28 @@ bool IsUtf8(std::string_view bytes) {
     return !decoder.hasError();
 }
 
-std::string Utf8FromWindows1252(std::string_view bytes) {
-    // 0x80..0x9F differ from Latin-1; 0 marks the unassigned ones.
-    static constexpr std::array<char16_t, 32> high = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    QString text;
-    text.reserve(qsizetype(bytes.size()));
+namespace {
+
+// Windows-1252 for 0x80-0x9F; the five undefined bytes keep their C1 code points.
+constexpr std::array<char16_t, 32> windows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+} // namespace
+
+QString TextFromWindows1252(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* dst = text.data();
     for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        const char16_t mapped = (byte >= 0x80 && byte <= 0x9F) ? high[byte - 0x80] : 0;
-        text.append(QChar(mapped ? mapped : char16_t(byte)));
+        const auto b = static_cast<unsigned char>(c);
+        *dst++ = (b >= 0x80 && b <= 0x9F) ? QChar(windows1252High[b - 0x80]) : QChar(b);
     }
-    return text.toStdString();
+    return text;
+}
+
+std::string Utf8FromWindows1252(std::string_view bytes) {
+    return TextFromWindows1252(QByteArrayView(bytes.data(), qsizetype(bytes.size()))).toStdString();
 }
 
 std::string Utf8FromStoredBytes(std::string_view bytes) {

@@ -85,6 +85,17 @@ bool ScriptedLineServer::waitForLineCount(qsizetype count, int timeoutMs) {
     return WaitFor([&] { return lines.size() >= count; }, timeoutMs);
 }
 
+bool ScriptedLineServer::sync(int timeoutMs) {
+    if (!hasClient())
+        return false;
+    syncToken = "parlevox-sync-" + QByteArray::number(++syncCount);
+    syncAnswered = false;
+    send("PING :" + syncToken);
+    WaitFor([this] { return syncAnswered || !hasClient(); }, timeoutMs);
+    syncToken.clear();
+    return syncAnswered;
+}
+
 void ScriptedLineServer::setResponder(std::function<void(const QByteArray&)> r) {
     responder = std::move(r);
 }
@@ -97,6 +108,11 @@ void ScriptedLineServer::onReadyRead() {
         buffer.remove(0, end + 1);
         if (line.endsWith('\r'))
             line.chop(1);
+        if (!syncToken.isEmpty() && line.startsWith("PONG ") &&
+            (line.endsWith(' ' + syncToken) || line.endsWith(':' + syncToken))) {
+            syncAnswered = true;
+            continue;
+        }
         lines.append(line);
         if (responder)
             responder(line);

@@ -47,6 +47,12 @@ public:
     bool waitForLineMatching(const std::function<bool(const QByteArray&)>& match,
                              int timeoutMs = 5000);
     bool waitForLineCount(qsizetype count, int timeoutMs = 5000);
+    // Proves the client has sent everything it had to send until now: writes a PING with a fresh
+    // token and waits for its PONG. The client handles lines in order and answers a PING at
+    // once, so by then every line written to it before has been handled, with its events
+    // delivered, and everything it wrote meanwhile has arrived. The PONG is not recorded. False
+    // when no PONG came (the client went away, or never answers).
+    bool sync(int timeoutMs = 5000);
     // Called for every line as it arrives (after it is recorded), to answer automatically.
     void setResponder(std::function<void(const QByteArray& line)> responder);
 
@@ -59,6 +65,9 @@ private:
     QList<QByteArray> lines;
     qsizetype taken = 0;
     std::function<void(const QByteArray&)> responder;
+    QByteArray syncToken; // the PING token sync() waits for, empty when not waiting
+    bool syncAnswered = false;
+    int syncCount = 0;
 };
 
 } // namespace testsupport

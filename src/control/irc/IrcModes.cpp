@@ -2,6 +2,9 @@
 
 #include "chattypes/ChatModes.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace IrcModes {
 
 QList<IrcModeChange> ParseChanges(const QStringList& words, const IrcIsupport& isupport) {
@@ -113,3 +116,48 @@ NamesEntry SplitNamesEntry(QStringView entry, const IrcIsupport& isupport, bool 
 }
 
 } // namespace IrcModes
+
+QList<IrcModeChange> IrcModes::MemberModeChanges(QStringView symbols, std::int32_t requested,
+                                                 const IrcIsupport& isupport) {
+    QList<IrcModeChange> changes;
+    auto holds = [&](QChar letter) { return symbols.contains(isupport.prefixForMode(letter)); };
+    auto offered = [&](QChar letter) { return isupport.prefixModes.contains(letter); };
+    const QChar owner = QLatin1Char('q');
+    if ((requested & MemberMode::Owner) && offered(owner) && !holds(owner))
+        changes.append({true, owner, {}});
+    if ((requested & MemberMode::Host) && !holds(QLatin1Char('o')))
+        changes.append({true, QLatin1Char('o'), {}});
+    if (requested & MemberMode::Participant) {
+        for (QChar letter :
+             {QLatin1Char('q'), QLatin1Char('a'), QLatin1Char('o'), QLatin1Char('h')}) {
+            if (offered(letter) && holds(letter))
+                changes.append({false, letter, {}});
+        }
+    }
+    if ((requested & MemberMode::Voice) && !holds(QLatin1Char('v')))
+        changes.append({true, QLatin1Char('v'), {}});
+    if ((requested & MemberMode::NoVoice) && holds(QLatin1Char('v')))
+        changes.append({false, QLatin1Char('v'), {}});
+    return changes;
+}
+
+QList<QStringList> IrcModes::MemberModeLines(const QList<IrcModeChange>& changes,
+                                             const QString& nickname, int perLine) {
+    QList<QStringList> lines;
+    const qsizetype step = std::max(1, perLine);
+    for (qsizetype start = 0; start < changes.size(); start += step) {
+        QString modes;
+        QStringList args;
+        std::optional<bool> sign;
+        for (qsizetype i = start; i < std::min(changes.size(), start + step); ++i) {
+            if (sign != changes.at(i).adding) {
+                sign = changes.at(i).adding;
+                modes += *sign ? QLatin1Char('+') : QLatin1Char('-');
+            }
+            modes += changes.at(i).letter;
+            args << nickname;
+        }
+        lines.append(QStringList{modes} + args);
+    }
+    return lines;
+}

@@ -36,6 +36,18 @@ std::int32_t RoomBit(QChar letter, bool ircx, const IrcIsupport& isupport);
 QString RoomModeDiff(std::int32_t oldBits, std::int32_t newBits, bool ircx,
                      const IrcIsupport& isupport);
 
+// The member mode letters to set and clear so that a member holding the status symbols
+// `symbols` gets what `requested` (member mode bits) asks for: owner, host, voice are added when
+// missing, participant clears every operator status held, no voice clears voice. Letters the
+// server does not offer for owner and participant are left out. Arguments are left empty.
+QList<IrcModeChange> MemberModeChanges(QStringView symbols, std::int32_t requested,
+                                       const IrcIsupport& isupport);
+
+// The mode words of those changes for one nickname, at most `perLine` letters a line:
+// {"+o-v", nick, nick} per line.
+QList<QStringList> MemberModeLines(const QList<IrcModeChange>& changes, const QString& nickname,
+                                   int perLine);
+
 // The status symbols of a NAMES entry, split from the nickname: "@+bob!u@h" gives symbols "@+",
 // nick "bob", identity "u@h". `extraSymbols` holds symbols accepted besides PREFIX ('.' on IRCX).
 struct NamesEntry {

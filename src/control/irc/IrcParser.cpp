@@ -1,14 +1,10 @@
 #include "IrcParser.h"
 
+#include "settings/LegacyText.h"
+
 #include <array>
 
 namespace {
-
-// Windows-1252 for 0x80-0x9F; the five undefined bytes keep their C1 code points.
-constexpr std::array<char16_t, 32> cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -65,21 +61,11 @@ bool isValidUtf8(QByteArrayView bytes) {
     return true;
 }
 
-QString decodeCp1252(QByteArrayView bytes) {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* dst = out.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *dst++ = (b >= 0x80 && b <= 0x9F) ? QChar(cp1252High[b - 0x80]) : QChar(b);
-    }
-    return out;
-}
-
 // Decodes one piece of a line; `lineIsUtf8` lets valid lines skip the per-piece check.
 QString decodePiece(QByteArrayView bytes, bool lineIsUtf8) {
     if (lineIsUtf8 || isValidUtf8(bytes))
         return QString::fromUtf8(bytes);
-    return decodeCp1252(bytes);
+    return TextFromWindows1252(bytes);
 }
 
 QByteArrayView stripLineEnd(QByteArrayView line) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chattypes/ConnectionState.h"
 #include "control/ControlOptions.h"
 #include "control/ItemBag.h"
 #include "control/RoomObject.h"
@@ -25,7 +26,7 @@ public:
     CIrcSession(CMsChatPr& control, const CControlOptions& options);
     ~CIrcSession() override;
 
-    std::int32_t state() const;
+    ConnectionState state() const;
     bool ircxMode() const;
     QString nickname() const;
 

@@ -3,36 +3,44 @@
 #include "control/ControlOptions.h"
 #include "control/ItemBag.h"
 #include "control/MsChatPr.h"
-#include "control/irc/IrcConnection.h"
 #include "control/irc/IrcEventQueue.h"
-#include "control/irc/IrcIsupport.h"
+#include "control/irc/IrcLifecycle.h"
 #include "control/irc/IrcMessage.h"
-#include "control/irc/IrcRegistration.h"
+#include "control/irc/IrcOperations.h"
 #include "control/irc/IrcRoom.h"
+#include "control/irc/IrcRoomModel.h"
 #include "control/irc/IrcSession.h"
-#include "control/irc/OutgoingQueue.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
-#include <QSet>
-#include <QTimer>
 
-#include <deque>
 #include <memory>
 
-// The engine's state and handlers. The handlers are split over files by concern: connection and
-// registration (IrcSession.cpp), rooms and members (IrcSessionRooms.cpp), messages
-// (IrcSessionMessages.cpp), and the operations (IrcSessionOperations.cpp).
+// The engine behind CIrcSession: it hands received lines to the room model or to its own
+// handlers, and turns what they report into the control's events. The connection's life is
+// IrcLifecycle's, the rooms and members IrcRoomModel's, the outgoing commands IrcOperations'.
+// Its handlers are split over files: connection and server lines (IrcSession.cpp), room
+// properties, listings and who-is (IrcSessionRooms.cpp), messages (IrcSessionMessages.cpp).
 class CIrcSession::Impl {
 public:
+    using RoomPtr = IrcRoomModel::RoomPtr;
+
     Impl(CIrcSession& session, CMsChatPr& control, const CControlOptions& options);
-    ~Impl();
 
-    using RoomPtr = std::shared_ptr<CIrcRoom>;
-    using Handler = void (Impl::*)(const IrcMessage&);
+    IrcLifecycle& link() { return lifecycle; }
+    const IrcLifecycle& link() const { return lifecycle; }
+    const IrcRoomModel& rooms() const { return model; }
+    IrcOperations& operations() { return ops; }
+    const IrcOperations& operations() const { return ops; }
+    const CControlOptions& settings() const { return options; }
+    const QString& myUser() const { return user; }
+    const QString& myHost() const { return host; }
+    const QString& serverVersion() const { return version; }
 
-    // Event delivery
+    void connectAndLogOn(const QString& server, const QString& nickname, const QString& userName,
+                         const QString& realName, const QString& password);
+
+    // Event delivery.
     template <class F> void post(F&& deliver) {
         events.post([c = QPointer<CMsChatPr>(control), f = std::forward<F>(deliver)] {
             if (c)
@@ -43,43 +51,31 @@ public:
     void pump();
     void serverText(int kind, const QString& text);
     void roomError(const RoomPtr& room, int code, const QString& text);
-    void setState(int state);
-
-    // Connection
-    void onReady();
-    void onFailed(int code, const QString& text);
-    void onClosed();
-    void failConnection(int code, const QString& text, bool sayQuit = false);
-    void finishConnection();
-    void loggedOn();
-    void pingCheck();
-    void resetSessionData();
-
-    // Sending
-    bool send(const QByteArray& line, OutgoingQueue::Lane lane = OutgoingQueue::Lane::Normal);
-    void drain();
-
-    // Lines
-    void handleLine(const QByteArray& line);
-    void dispatch(const IrcMessage& m);
-    void dispatchNumeric(const IrcMessage& m);
-
-    // Names and folding
-    QString fold(const QString& name) const;
-    bool isMe(const QString& nick) const;
-    bool isChannel(const QString& name) const;
-    RoomPtr trackedRoom(const QString& name) const;
-    // The rooms being entered or inside, in the order they were entered.
-    QList<RoomPtr> orderedRooms() const;
-    void rekeyRooms();
-    std::int32_t memberBits(const IrcMember& member) const;
-    std::int32_t ownBits() const;
+    void roomStateChanged(const RoomPtr& room, std::int32_t state);
+    // Turns what the room model reports into events.
+    void report(const IrcRoomModel::Events& changes);
     CItemBag memberBag(const IrcMember& member) const;
     CItemBag roomBag(const CIrcRoom& room, bool full) const;
+    bool sendMessageLines(std::int32_t type, const QString& target, const QString& text,
+                          const QMap<QString, QString>& tags = {});
+
+private:
+    using Handler = void (Impl::*)(const IrcMessage&);
+
+    IrcLifecycle::Output lifecycleOutput();
+    void resetSessionData();
+    void connectionFinished();
+    void loggedOn();
+
+    // Lines
+    void dispatch(const IrcMessage& m);
+    void dispatchNumeric(const IrcMessage& m);
+    void onRoomModel(const IrcMessage& m);
+    void reportOne(const IrcRoomEvent& change);
+    void roomEntered(const RoomPtr& room);
 
     // Connection and server lines (IrcSession.cpp)
     void onPing(const IrcMessage& m);
-    void onPong(const IrcMessage& m);
     void onError(const IrcMessage& m);
     void onWelcome(const IrcMessage& m);
     void onIsupport(const IrcMessage& m);
@@ -95,32 +91,16 @@ public:
     void onErrorNumeric(const IrcMessage& m);
     void changeOwnModes(bool sysop, bool away);
 
-    // Rooms and members (IrcSessionRooms.cpp)
-    void onJoin(const IrcMessage& m);
-    void onPart(const IrcMessage& m);
-    void onKick(const IrcMessage& m);
-    void onQuit(const IrcMessage& m);
-    void onNick(const IrcMessage& m);
-    void onMode(const IrcMessage& m);
+    // Room properties, listings and who-is (IrcSessionRooms.cpp)
     void onTopic(const IrcMessage& m);
-    void onAway(const IrcMessage& m);
-    void onChghost(const IrcMessage& m);
     void onProp(const IrcMessage& m);
     void onTopicReply(const IrcMessage& m);
-    void onChannelModeIs(const IrcMessage& m);
-    void onNames(const IrcMessage& m);
-    void onEndOfNames(const IrcMessage& m);
     void onPropList(const IrcMessage& m);
     void onPropEnd(const IrcMessage& m);
     void onList(const IrcMessage& m);
     void onListx(const IrcMessage& m);
     void onWhoisReply(const IrcMessage& m);
     void onEndOfWhois(const IrcMessage& m);
-    void roomEntered(const RoomPtr& room);
-    void roomLeft(const RoomPtr& room);
-    void reportNames(const RoomPtr& room);
-    void memberModesChanged(const RoomPtr& room, const QString& folded, const QString& who,
-                            std::int32_t oldBits);
     bool joinFailed(const RoomPtr& room, int code, const QString& text);
 
     // Messages (IrcSessionMessages.cpp)
@@ -133,64 +113,22 @@ public:
     bool isServerSource(const IrcMessage& m) const;
     void deliverMessage(const QString& target, const QString& sender, std::int32_t type,
                         const QString& text, const IrcMessage& m);
-    bool sendMessageLines(std::int32_t type, const QString& target, const QString& text,
-                          const QMap<QString, QString>& tags = {});
 
     CIrcSession& q;
     CMsChatPr* control;
     CControlOptions options;
-
-    class Clock : public IrcClock {
-    public:
-        std::function<qint64()> fn;
-        SteadyIrcClock steady;
-        qint64 nowMs() const override { return fn ? fn() : steady.nowMs(); }
-    } clock;
-    OutgoingQueue queue;
     IrcEventQueue events;
-    IrcConnection* connection = nullptr;
-    std::unique_ptr<IrcRegistration> registration;
-
-    QTimer drainTimer;
-    QTimer pingTimer;
-    QTimer logOnTimer;
-    QTimer motdTimer;
-    QTimer saslTimer;
-    QTimer lingerTimer;
-    QElapsedTimer lastReceived;
-    bool pingSent = false;
+    IrcRoomModel model;
+    IrcLifecycle lifecycle;
+    IrcOperations ops;
     bool pumpScheduled = false;
     // How long one pass of the event loop may spend handling received lines.
     static constexpr qint64 kPumpSliceMs = 10;
 
-    int connState = 0;
-    bool ircx = false;
-    bool welcomed = false;
-    QString me;
-    QString myUser;
-    QString myHost;
-    QString myRealName;
-    bool ownAway = false;
-    bool ownSysop = false;
+    QString user;
+    QString host;
+    QString realName;
     QString serverName;
-    QString serverVersion;
-    IrcIsupport isupport;
-    bool isupportSeen = false;
-
-    QHash<QString, RoomPtr> rooms; // casefolded name -> room joining or inside
-    quint64 roomSerial = 0;
-    QSet<QString> ignored; // casefolded nicknames
-
-    struct WhoisRequest {
-        QString folded;
-        std::weak_ptr<CIrcRoom> room;
-        CItemBag bag;
-        bool failed = false;
-        bool away = false;
-        bool sysop = false;
-    };
-    std::deque<WhoisRequest> whois;
-    QHash<QString, std::weak_ptr<CIrcRoom>> nickOps; // casefolded nick -> room of the last op
-    std::weak_ptr<CIrcRoom> lastModeRoom;
+    QString version;
     QHash<QString, qint64> ctcpAnswered; // casefolded nick -> time of the last answer
 };

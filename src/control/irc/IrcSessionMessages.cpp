@@ -10,7 +10,7 @@
 namespace {
 
 constexpr qint64 ctcpAnswerSpacingMs = 2000;
-constexpr qsizetype ctcpMaxWaiting = 5;
+constexpr int ctcpMaxWaiting = 5;
 
 } // namespace
 
@@ -27,10 +27,11 @@ void CIrcSession::Impl::deliverMessage(const QString& target, const QString& sen
         return;
     QString room = target;
     // "@#room" (STATUSMSG) reaches only part of the room but is still a room message.
-    while (!room.isEmpty() && isupport.statusMsg.contains(room.at(0)) && isChannel(room.mid(1)))
+    while (!room.isEmpty() && model.isupport().statusMsg.contains(room.at(0)) &&
+           model.isChannel(room.mid(1)))
         room.remove(0, 1);
-    if (isChannel(room)) {
-        const RoomPtr r = trackedRoom(room);
+    if (model.isChannel(room)) {
+        const RoomPtr r = model.trackedRoom(room);
         if (!r || r->phase != CIrcRoom::Phase::Inside)
             return;
         post([o = CRoomObject(r), s = sender.toStdString(), type,
@@ -42,8 +43,8 @@ void CIrcSession::Impl::deliverMessage(const QString& target, const QString& sen
     // A private message meant for a room's context shows there as a whisper.
     const QString context = m.tags.value(QString::fromLatin1(IrcLines::channelContextTag));
     if (!context.isEmpty()) {
-        const RoomPtr r = trackedRoom(context);
-        if (r && r->phase == CIrcRoom::Phase::Inside && r->members.contains(fold(sender))) {
+        const RoomPtr r = model.trackedRoom(context);
+        if (r && r->phase == CIrcRoom::Phase::Inside && r->members.contains(model.fold(sender))) {
             post([o = CRoomObject(r), s = sender.toStdString(), t = text.toStdString(),
                   type = type | MessageType::Whisper](CMsChatPr& c) {
                 emit c.RoomMessageReceived(o, s, type, CVariant::String(t), {}, {});
@@ -63,9 +64,10 @@ void CIrcSession::Impl::onMessage(const IrcMessage& m) {
     const QString target = m.param(0);
     const QString text = m.param(1);
     const QString sender = m.nick();
-    if (isChannel(sender)) {
+    if (model.isChannel(sender)) {
         // A room speaking (IRCX ONJOIN/ONPART): an inform line per "\n".
-        const RoomPtr room = trackedRoom(sender) ? trackedRoom(sender) : trackedRoom(target);
+        const RoomPtr room =
+            model.trackedRoom(sender) ? model.trackedRoom(sender) : model.trackedRoom(target);
         if (!room || room->phase != CIrcRoom::Phase::Inside)
             return;
         for (const QString& line : text.split(QStringLiteral("\\n"), Qt::SkipEmptyParts)) {
@@ -77,14 +79,14 @@ void CIrcSession::Impl::onMessage(const IrcMessage& m) {
         return;
     }
     if (isServerSource(m)) {
-        if (isChannel(target)) {
+        if (model.isChannel(target)) {
             deliverMessage(target, sender, MessageType::Inform, text, m);
             return;
         }
         serverText(notice ? ServerTextKind::Notice : ServerTextKind::Message, text);
         return;
     }
-    if (ignored.contains(fold(sender)))
+    if (model.isIgnored(sender))
         return;
     const auto incoming = IrcMessageTypes::Classify(notice, text);
     if (incoming.kind == IrcMessageTypes::Incoming::Kind::CtcpQuery) {
@@ -98,8 +100,8 @@ void CIrcSession::Impl::onMessage(const IrcMessage& m) {
 
 void CIrcSession::Impl::onWhisper(const IrcMessage& m) {
     // ":src WHISPER #room nick[,nick] :text"
-    const RoomPtr room = trackedRoom(m.param(0));
-    if (!room || room->phase != CIrcRoom::Phase::Inside || ignored.contains(fold(m.nick())))
+    const RoomPtr room = model.trackedRoom(m.param(0));
+    if (!room || room->phase != CIrcRoom::Phase::Inside || model.isIgnored(m.nick()))
         return;
     const auto incoming = IrcMessageTypes::Classify(false, m.param(2));
     if (incoming.kind != IrcMessageTypes::Incoming::Kind::Message)
@@ -119,20 +121,20 @@ void CIrcSession::Impl::onData(const IrcMessage& m) {
     const QString payload = roomForm ? m.param(3) : m.param(2);
     // Only data of our own tag means anything to us.
     if (!tag.startsWith(QLatin1String("PARLEVOX."), Qt::CaseInsensitive) ||
-        ignored.contains(fold(m.nick())))
+        model.isIgnored(m.nick()))
         return;
     deliverMessage(target, m.nick(), MessageType::Data, payload, m);
 }
 
 void CIrcSession::Impl::onTagmsg(const IrcMessage& m) {
     const QString key = QString::fromLatin1(IrcLines::vendorDataTag);
-    if (!m.tags.contains(key) || ignored.contains(fold(m.nick())))
+    if (!m.tags.contains(key) || model.isIgnored(m.nick()))
         return;
     deliverMessage(m.param(0), m.nick(), MessageType::Data, m.tags.value(key), m);
 }
 
 void CIrcSession::Impl::onInvite(const IrcMessage& m) {
-    if (!isMe(m.param(0)) || ignored.contains(fold(m.nick())))
+    if (!model.isMe(m.param(0)) || model.isIgnored(m.nick()))
         return; // invite-notify tells about other people's invitations too
     CItemBag inviter = CItemBag::Make("User");
     inviter.SetItem("Nickname", CVariant::String(m.nick().toStdString()));
@@ -144,12 +146,12 @@ void CIrcSession::Impl::onInvite(const IrcMessage& m) {
 void CIrcSession::Impl::answerCtcp(const QString& nick, const QString& verb,
                                    const QString& argument) {
     // Bounded answers, so the client cannot be used to amplify a flood.
-    const QString folded = fold(nick);
-    const qint64 now = clock.nowMs();
+    const QString folded = model.fold(nick);
+    const qint64 now = lifecycle.nowMs();
     if (auto it = ctcpAnswered.constFind(folded);
         it != ctcpAnswered.constEnd() && now - it.value() < ctcpAnswerSpacingMs)
         return;
-    if (queue.size() > ctcpMaxWaiting)
+    if (lifecycle.queuedLineCount() > ctcpMaxWaiting)
         return;
     QString answer;
     if (verb == QLatin1String("VERSION"))
@@ -163,20 +165,22 @@ void CIrcSession::Impl::answerCtcp(const QString& nick, const QString& verb,
     else
         return;
     ctcpAnswered.insert(folded, now);
-    send(IrcLines::ctcpReplyLine(nick, verb, answer));
+    lifecycle.send(IrcLines::ctcpReplyLine(nick, verb, answer));
 }
 
 bool CIrcSession::Impl::sendMessageLines(std::int32_t type, const QString& target,
                                          const QString& text, const QMap<QString, QString>& tags) {
     IrcMessageTypes::Context context;
-    context.nick = me;
-    context.user = myUser;
-    context.host = myHost;
-    context.lineLimit = ircx && registration ? registration->maxMessageBytes() : 512;
-    context.messageTags = registration && registration->capEnabled(QStringLiteral("message-tags"));
-    context.ircx = ircx;
+    context.nick = model.me();
+    context.user = user;
+    context.host = host;
+    context.lineLimit = model.ircx() && lifecycle.registration()
+                            ? lifecycle.registration()->maxMessageBytes()
+                            : 512;
+    context.messageTags = lifecycle.capEnabled(QStringLiteral("message-tags"));
+    context.ircx = model.ircx();
     const QList<QByteArray> lines = IrcMessageTypes::Compose(type, target, text, context);
     for (const QByteArray& line : lines)
-        send(tags.isEmpty() ? line : IrcLines::withTags(tags, line));
+        lifecycle.send(tags.isEmpty() ? line : IrcLines::withTags(tags, line));
     return !lines.isEmpty();
 }

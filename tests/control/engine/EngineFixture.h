@@ -12,6 +12,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// The log's line for a change to `state`.
+inline QString StateChanged(ConnectionState state) {
+    return QStringLiteral("ConnectionStateChanged(%1)").arg(ToInt(state));
+}
+
 // A control connected to a scripted peer, with short timeouts and a clock the test steps.
 class EngineFixture : public ::testing::Test {
 protected:
@@ -66,7 +71,7 @@ protected:
         peer.send(":irc.test.local 001 alice :Welcome to the net alice!~alice@127.0.0.1");
         peer.send(":irc.test.local 005 alice " + isupport + " :are supported");
         peer.send(":irc.test.local 376 alice :End of MOTD");
-        ASSERT_TRUE(log->waitFor("ConnectionStateChanged(4)"));
+        ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::LoggedOn)));
         // The IRCX probe answers the welcome; let it arrive before the test looks at new lines.
         ASSERT_TRUE(peer.waitForLine("ISIRCX"));
         peer.takeNew();
@@ -92,12 +97,12 @@ protected:
         return object;
     }
 
-    // Sends server lines and waits until `count` events have been recorded (or a short time).
-    QStringList Feed(const QList<QByteArray>& lines, qsizetype count) {
+    // Sends server lines and returns the events they caused, once the client has handled them
+    // all (peer.sync()), so that an event too many shows.
+    QStringList Feed(const QList<QByteArray>& lines) {
         for (const QByteArray& line : lines)
             peer.send(line);
-        testsupport::WaitFor([&] { return log->events.size() >= count; }, 3000);
-        testsupport::WaitFor([] { return false; }, 50); // nothing more should follow
+        EXPECT_TRUE(peer.sync());
         return log->take();
     }
 

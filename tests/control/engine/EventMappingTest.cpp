@@ -12,12 +12,16 @@ struct EventRow {
     QStringList expected;
 };
 
+void PrintTo(const EventRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class EventMapping : public EngineFixture, public ::testing::WithParamInterface<EventRow> {};
 
 TEST_P(EventMapping, RaisesExactlyTheseEvents) {
     LogOn();
     Enter("#t", "@alice bob +carol");
-    EXPECT_EQ(Feed(GetParam().server, GetParam().expected.size()), GetParam().expected);
+    EXPECT_EQ(Feed(GetParam().server), GetParam().expected);
 }
 
 const QByteArray ctcp = "\x01";
@@ -220,8 +224,7 @@ TEST_F(EngineFixture, WhoIsEvents) {
         Feed({":srv 311 alice bob ~b host.example * :Bob B", ":srv 319 alice bob :@#t ",
               ":srv 313 alice bob :is an IRC operator", ":srv 301 alice bob :lunch",
               ":srv 318 alice bob :End of /WHOIS list.", ":srv 401 alice ghost :No such nick",
-              ":srv 318 alice ghost :End of /WHOIS list."},
-             2);
+              ":srv 318 alice ghost :End of /WHOIS list."});
     EXPECT_EQ(events,
               QStringList({"MemberPropertiesReceived(#t, {Nickname=bob, Identity=~b@host.example, "
                            "UserName=~b, IPAddress=host.example, RealName=Bob B, Rooms=@#t, "
@@ -234,7 +237,7 @@ TEST_F(EngineFixture, CtcpQueriesAreAnsweredByNotice) {
     peer.send(":bob!b@h PRIVMSG alice :\x01PING 12345\x01");
     peer.send(":bob!b@h PRIVMSG alice :\x01VERSION\x01"); // too soon after the first: dropped
     EXPECT_TRUE(peer.waitForLine("NOTICE bob :\x01PING 12345\x01"));
-    testsupport::WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(peer.sync());
     EXPECT_EQ(peer.takeNew(), Lines({"NOTICE bob :\x01PING 12345\x01"}));
     EXPECT_TRUE(log->events.isEmpty());
 }

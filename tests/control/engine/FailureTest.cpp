@@ -4,13 +4,15 @@
 
 #include <QTcpServer>
 
+#include <algorithm>
+
 namespace {
 
 class Failure : public EngineFixture {
 protected:
     // The events from the first ConnectionError on, once the state is back to 0.
     QStringList Ending() {
-        EXPECT_TRUE(log->waitFor("ConnectionStateChanged(0)", 5000));
+        EXPECT_TRUE(log->waitFor(StateChanged(ConnectionState::Disconnected), 5000));
         QStringList events = log->take();
         const qsizetype first = events.indexOf(events.filter("ConnectionError").value(0));
         return first < 0 ? events : events.mid(first);
@@ -26,23 +28,26 @@ TEST_F(Failure, RefusedConnection) {
     EXPECT_EQ(Ending(), QStringList({QStringLiteral("ConnectionError(10002, The server 127.0.0.1 "
                                                     "refused the connection on port %1.)")
                                          .arg(port),
-                                     "ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+                                     StateChanged(ConnectionState::Disconnecting),
+                                     StateChanged(ConnectionState::Disconnected)}));
 }
 
 TEST_F(Failure, BadServerText) {
     control->ConnectAndLogOn("irc.example:notaport", "alice", {}, {}, {});
     EXPECT_EQ(Ending(),
               QStringList({"ConnectionError(10009, \"irc.example:notaport\" is not a server name.)",
-                           "ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+                           StateChanged(ConnectionState::Disconnecting),
+                           StateChanged(ConnectionState::Disconnected)}));
 }
 
 TEST_F(Failure, ClosedByTheServerLeavesEveryRoom) {
     LogOn();
     CRoomObject room = Enter("#t");
     peer.closeClient();
-    EXPECT_EQ(Ending(), QStringList({"ConnectionError(10004, The server closed the connection.)",
-                                     "ConnectionStateChanged(5)", "RoomStateChanged(#t, 0)",
-                                     "ConnectionStateChanged(0)"}));
+    EXPECT_EQ(Ending(),
+              QStringList({"ConnectionError(10004, The server closed the connection.)",
+                           StateChanged(ConnectionState::Disconnecting), "RoomStateChanged(#t, 0)",
+                           StateChanged(ConnectionState::Disconnected)}));
     EXPECT_EQ(room.RoomState(), 0);
     EXPECT_EQ(control->ServerProtocol(), 0);
 }
@@ -52,7 +57,8 @@ TEST_F(Failure, ErrorLineFromTheServer) {
     peer.send("ERROR :Closing Link: 127.0.0.1 (Excess Flood)");
     EXPECT_EQ(Ending(),
               QStringList({"ConnectionError(10004, Closing Link: 127.0.0.1 (Excess Flood))",
-                           "ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+                           StateChanged(ConnectionState::Disconnecting),
+                           StateChanged(ConnectionState::Disconnected)}));
 }
 
 TEST_F(Failure, SilentServerTimesOutAfterAPing) {
@@ -79,7 +85,14 @@ TEST_F(Failure, AnsweredPingKeepsTheConnection) {
             peer.send(":irc.test.local PONG irc.test.local " + line.mid(5));
     });
     LogOn();
-    testsupport::WaitFor([] { return false; }, 1200);
+    // Four answered keep-alive pings span more than the idle and answer time together, so an
+    // unanswered one would have ended the connection by then.
+    auto pings = [this] {
+        return std::count_if(peer.received().begin(), peer.received().end(),
+                             [](const QByteArray& l) { return l.startsWith("PING "); });
+    };
+    ASSERT_TRUE(testsupport::WaitFor([&] { return pings() >= 4; }, 5000));
+    ASSERT_TRUE(peer.sync());
     EXPECT_EQ(control->State(), ConnectionState::LoggedOn);
     EXPECT_TRUE(log->matching("ConnectionError").isEmpty());
 }
@@ -92,7 +105,8 @@ TEST_F(Failure, EndlessLineIsCutOff) {
     peer.sendRaw(":bob!b@h PRIVMSG #t :" + QByteArray(4000, 'x'));
     EXPECT_EQ(Ending(),
               QStringList({"ConnectionError(10006, The server sent a line longer than 1024 bytes.)",
-                           "ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+                           StateChanged(ConnectionState::Disconnecting),
+                           StateChanged(ConnectionState::Disconnected)}));
 }
 
 TEST_F(Failure, LogOnTimeOut) {
@@ -102,7 +116,8 @@ TEST_F(Failure, LogOnTimeOut) {
     Connect();
     EXPECT_EQ(Ending(),
               QStringList({"ConnectionError(10007, The server did not accept the log-on in time.)",
-                           "ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+                           StateChanged(ConnectionState::Disconnecting),
+                           StateChanged(ConnectionState::Disconnected)}));
     EXPECT_TRUE(peer.waitForLine("QUIT"));
 }
 
@@ -209,7 +224,7 @@ TEST_F(Failure, AHandlerMayDisconnectWhileEventsArrive) {
     peer.send(":bob!b@h PRIVMSG #t :one");
     peer.send(":bob!b@h PRIVMSG #t :two");
     peer.send(":bob!b@h PRIVMSG #t :three");
-    ASSERT_TRUE(log->waitFor("ConnectionStateChanged(0)", 3000));
+    ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::Disconnected), 3000));
     EXPECT_EQ(nested, 3); // the later messages arrived while the first handler waited
     EXPECT_EQ(
         log->matching("RoomMessageReceived"),

@@ -11,7 +11,7 @@ protected:
         peer.send(":ircx.test 800 * 1 0 ANON 512 *");
         peer.send(":ircx.test 001 alice :Welcome");
         peer.send(":ircx.test 376 alice :End");
-        ASSERT_TRUE(log->waitFor("ConnectionStateChanged(4)"));
+        ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::LoggedOn)));
         ASSERT_EQ(control->ServerProtocol(), 1);
         peer.takeNew();
         log->take();
@@ -27,7 +27,7 @@ protected:
         peer.send(":ircx.test 353 alice = #t :.alice @bob carol");
         peer.send(":ircx.test 366 alice #t :End of /NAMES list.");
         EXPECT_TRUE(peer.waitForLine("PROP #t TOPIC,LANGUAGE,ONJOIN,ONPART"));
-        testsupport::WaitFor([] { return false; }, 50);
+        EXPECT_TRUE(peer.sync());
         EXPECT_TRUE(log->matching("RoomStateChanged").isEmpty()); // not before the properties
         peer.send(":ircx.test 818 alice #t LANGUAGE :English");
         peer.send(":ircx.test 818 alice #t ONJOIN :Hello\\nthere");
@@ -87,13 +87,13 @@ TEST_F(Ircx, Events) {
     LogOnIrcx();
     EnterIrcx();
     log->take();
-    const QStringList events = Feed(
-        {":bob!b@h WHISPER #t alice :psst",
-         ":bob!b@h WHISPER #t alice :\x01"
-         "ACTION nods\x01",
-         ":bob!b@h PROP #t LANGUAGE :German", ":bob!b@h DATA #t PARLEVOX.DATA :x=1",
-         ":bob!b@h DATA #t OTHER.TAG :ignored", ":bob!b@h MODE #t +q carol", ":bob!b@h MODE #t +h"},
-        6);
+    const QStringList events =
+        Feed({":bob!b@h WHISPER #t alice :psst",
+              ":bob!b@h WHISPER #t alice :\x01"
+              "ACTION nods\x01",
+              ":bob!b@h PROP #t LANGUAGE :German", ":bob!b@h DATA #t PARLEVOX.DATA :x=1",
+              ":bob!b@h DATA #t OTHER.TAG :ignored", ":bob!b@h MODE #t +q carol",
+              ":bob!b@h MODE #t +h"});
     EXPECT_EQ(events, QStringList({"RoomMessageReceived(#t, bob, 32, psst)",
                                    "RoomMessageReceived(#t, bob, 160, nods)",
                                    "RoomPropertyChanged(#t, bob, Language, &English, &German)",

@@ -16,6 +16,10 @@ struct OperationRow {
     Lines expected;
 };
 
+void PrintTo(const OperationRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 CVariant S(const char* text) {
     return CVariant::String(text);
 }
@@ -31,8 +35,7 @@ TEST_P(OperationLines, SendsExactlyTheseLines) {
     CRoomObject room = Enter("#t", "@alice bob +carol");
     GetParam().action(*control, room);
     const Lines& expected = GetParam().expected;
-    testsupport::WaitFor([&] { return peer.newCount() >= expected.size(); }, 3000);
-    testsupport::WaitFor([] { return false; }, 80);
+    ASSERT_TRUE(peer.sync()); // every line the operation wrote has arrived
     EXPECT_EQ(peer.takeNew(), expected);
 }
 
@@ -170,8 +173,7 @@ TEST_F(EngineFixture, LongTextIsSplitAtCharacterBoundaries) {
     for (int i = 0; i < 300; ++i)
         text += QStringLiteral("é€");
     room.SendRoomMessage(0, CVariant::String(text.toStdString()));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return peer.newCount() >= 3; }));
-    testsupport::WaitFor([] { return false; }, 80);
+    ASSERT_TRUE(peer.sync());
     QString joined;
     for (const QByteArray& line : peer.takeNew()) {
         // relayed as ":alice!~alice@127.0.0.1 " + line + CR LF
@@ -245,8 +247,8 @@ TEST_F(EngineFixture, FloodControlSpacesABurst) {
     nowMs += 60000; // the bucket refills completely
     for (int i = 0; i < 8; ++i)
         room.SendRoomMessage(0, CVariant::String("line " + std::to_string(i)));
-    testsupport::WaitFor([&] { return peer.newCount() >= 5; });
-    testsupport::WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(peer.sync()); // the PONG goes ahead of the queue, so the queued lines stay
+
     EXPECT_EQ(peer.takeNew().size(), 5);
     EXPECT_EQ(control->Session().queuedLineCount(), 3);
     // PONG skips the queue.
@@ -256,7 +258,7 @@ TEST_F(EngineFixture, FloodControlSpacesABurst) {
     nowMs += 2200;
     control->Session().writeAllowedLines();
     EXPECT_TRUE(peer.waitForLine("PRIVMSG #t :line 5"));
-    testsupport::WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(peer.sync());
     EXPECT_EQ(peer.takeNew(), Lines({"PRIVMSG #t :line 5"}));
     // Disconnecting drops what waits.
     control->Disconnect();

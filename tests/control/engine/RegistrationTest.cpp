@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
-#include "chattypes/ChatModes.h"
 
+#include "chattypes/ChatModes.h"
 #include "control/ControlErrors.h"
 
 namespace {
@@ -16,8 +16,12 @@ struct Scenario {
     const char* name;
     std::string password;
     std::vector<Step> steps;
-    int finalState;
+    ConnectionState finalState;
 };
+
+void PrintTo(const Scenario& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class RegistrationTest : public EngineFixture {
 protected:
@@ -25,10 +29,8 @@ protected:
     void Run(const Step& step) {
         for (const QByteArray& line : step.server)
             peer.send(line);
-        EXPECT_TRUE(
-            testsupport::WaitFor([&] { return peer.newCount() >= step.expected.size(); }, 3000))
-            << step.server.value(0).toStdString();
-        testsupport::WaitFor([] { return false; }, 80); // anything sent too early shows here
+        // Anything sent too early, or too much, shows here; a client that quit has said all.
+        EXPECT_TRUE(peer.sync() || !peer.hasClient()) << step.server.value(0).toStdString();
         EXPECT_EQ(peer.takeNew(), step.expected);
     }
 };
@@ -51,8 +53,7 @@ TEST_P(RegistrationScenario, AnswersExactlyAndNothingEarly) {
     Run({{}, expectedOpening});
     for (const Step& step : s.steps)
         Run(step);
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return control->State() == ConnectionStateFromInt(s.finalState); }));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return control->State() == s.finalState; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"CAP REQ :multi-prefix away-notify server-time"}},
                   {{":srv CAP alice ACK :multi-prefix away-notify server-time"}, {"CAP END"}},
                   {welcome, {"ISIRCX"}}},
-                 4},
+                 ConnectionState::LoggedOn},
         Scenario{
             "NakIsRetriedOneByOne",
             {},
@@ -74,8 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
               {"CAP REQ :multi-prefix", "CAP REQ :away-notify"}},
              {{":srv CAP * ACK :multi-prefix"}, {}},
              {{":srv CAP * NAK :away-notify"}, {"CAP END"}}},
-            3},
-        Scenario{"NothingOfferedEndsAtOnce", {}, {{{":srv CAP * LS :foo bar"}, {"CAP END"}}}, 3},
+            ConnectionState::LoggingOn},
+        Scenario{"NothingOfferedEndsAtOnce",
+                 {},
+                 {{{":srv CAP * LS :foo bar"}, {"CAP END"}}},
+                 ConnectionState::LoggingOn},
         Scenario{
             "SaslPlainSuccess",
             "sesame",
@@ -85,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{":srv 900 alice alice!alice@h alice :You are now logged in",
                ":srv 903 alice :SASL authentication successful"},
               {"CAP END"}}},
-            3},
+            ConnectionState::LoggingOn},
         Scenario{"SaslFailureContinues",
                  "wrong",
                  {{{":srv CAP * LS :sasl"}, {"CAP REQ :sasl"}},
@@ -93,18 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"AUTHENTICATE +"}, {"AUTHENTICATE YWxpY2UAYWxpY2UAd3Jvbmc="}},
                   {{":srv 904 alice :SASL authentication failed"}, {"CAP END"}},
                   {welcome, {"ISIRCX"}}},
-                 4},
+                 ConnectionState::LoggedOn},
         Scenario{"SaslNotOfferedForOtherMechanisms",
                  "sesame",
                  {{{":srv CAP * LS :sasl=EXTERNAL"}, {"CAP END"}}},
-                 3},
+                 ConnectionState::LoggingOn},
         Scenario{"NoCapAtAllNeverSendsCapEnd",
                  {},
                  {{{":srv 451 * :You have not registered"}, {}},
                   {{":srv 001 alice :Welcome"}, {"ISIRCX"}},
                   {{":srv 421 alice ISIRCX :Unknown command", ":srv 422 alice :No MOTD"}, {}}},
-                 4},
-        Scenario{"PingBeforeWelcomeIsAnswered", {}, {{{"PING :abc123"}, {"PONG abc123"}}}, 3},
+                 ConnectionState::LoggedOn},
+        Scenario{"PingBeforeWelcomeIsAnswered",
+                 {},
+                 {{{"PING :abc123"}, {"PONG abc123"}}},
+                 ConnectionState::LoggingOn},
         Scenario{"NicknameInUseTriesAlternatives",
                  {},
                  {{{":srv 433 * alice :Nickname is already in use"}, {"NICK alice_"}},
@@ -113,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{":srv 433 * alice2 :in use"}, {"NICK alice3"}},
                   {{":srv 436 * alice3 :collision"}, {"NICK alice4"}},
                   {{":srv 433 * alice4 :in use"}, {"QUIT"}}},
-                 0}),
+                 ConnectionState::Disconnected}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegistrationTest, StatesAndOwnPropertiesOnLogOn) {
@@ -121,10 +128,11 @@ TEST_F(RegistrationTest, StatesAndOwnPropertiesOnLogOn) {
     peer.send(":irc.test.local 001 alice :Welcome to the net alice!~alice@127.0.0.1");
     peer.send(":irc.test.local 375 alice :- motd -");
     peer.send(":irc.test.local 376 alice :End of MOTD");
-    ASSERT_TRUE(log->waitFor("ConnectionStateChanged(4)"));
-    EXPECT_EQ(log->matching("Connection"),
-              QStringList({"ConnectionStateChanged(1)", "ConnectionStateChanged(2)",
-                           "ConnectionStateChanged(3)", "ConnectionStateChanged(4)"}));
+    ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::LoggedOn)));
+    EXPECT_EQ(log->matching("Connection"), QStringList({StateChanged(ConnectionState::Connecting),
+                                                        StateChanged(ConnectionState::Connected),
+                                                        StateChanged(ConnectionState::LoggingOn),
+                                                        StateChanged(ConnectionState::LoggedOn)}));
     ASSERT_TRUE(log->waitForPrefix("UserPropertiesReceived"));
     EXPECT_EQ(log->matching("UserPropertiesReceived"),
               QStringList({"UserPropertiesReceived({Nickname=alice, UserName=~alice, "
@@ -138,7 +146,7 @@ TEST_F(RegistrationTest, StatesAndOwnPropertiesOnLogOn) {
 TEST_F(RegistrationTest, WelcomeWithoutMotdLogsOnAfterAWhile) {
     Connect();
     peer.send(":irc.test.local 001 alice :Welcome");
-    EXPECT_TRUE(log->waitFor("ConnectionStateChanged(4)", 3000));
+    EXPECT_TRUE(log->waitFor(StateChanged(ConnectionState::LoggedOn), 3000));
 }
 
 TEST_F(RegistrationTest, IrcxServerIsReportedBeforeLogOn) {
@@ -149,7 +157,7 @@ TEST_F(RegistrationTest, IrcxServerIsReportedBeforeLogOn) {
     EXPECT_EQ(control->State(), ConnectionState::LoggingOn);
     peer.send(":ircx.test 001 alice :Welcome");
     peer.send(":ircx.test 376 alice :End");
-    ASSERT_TRUE(log->waitFor("ConnectionStateChanged(4)"));
+    ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::LoggedOn)));
     EXPECT_FALSE(peer.received().contains("ISIRCX")); // already known
     EXPECT_EQ(control->ServerProtocol(), 1);
 }
@@ -190,15 +198,15 @@ TEST_F(RegistrationTest, RefusedLogOnEndsWithTheServersReason) {
         Connect();
         log->take();
         peer.send(row.line);
-        ASSERT_TRUE(log->waitFor("ConnectionStateChanged(0)"));
+        ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::Disconnected)));
         const QStringList events = log->take();
         EXPECT_EQ(events.filter("ConnectionError"), QStringList({row.error}));
         EXPECT_EQ(events.filter("ConnectionState"),
-                  QStringList({"ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+                  QStringList({StateChanged(ConnectionState::Disconnecting),
+                               StateChanged(ConnectionState::Disconnected)}));
         peer.closeClient();
-        peer.waitForClientGone();
         // the next connection gets a fresh peer socket
-        testsupport::WaitFor([] { return false; }, 50);
+        ASSERT_TRUE(peer.waitForClientGone());
     }
 }
 
@@ -206,17 +214,19 @@ TEST_F(RegistrationTest, CancelLogOnQuitsWithoutError) {
     Connect();
     log->take();
     control->CancelLogOn();
-    ASSERT_TRUE(log->waitFor("ConnectionStateChanged(0)"));
-    EXPECT_EQ(log->take(), QStringList({"ConnectionStateChanged(5)", "ConnectionStateChanged(0)"}));
+    ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::Disconnected)));
+    EXPECT_EQ(log->take(), QStringList({StateChanged(ConnectionState::Disconnecting),
+                                        StateChanged(ConnectionState::Disconnected)}));
     EXPECT_TRUE(peer.waitForLine("QUIT"));
 }
 
 TEST_F(RegistrationTest, CancelWhileConnecting) {
     control->ConnectAndLogOn(Address(), "alice", {}, {}, {});
     control->CancelLogOn();
-    ASSERT_TRUE(log->waitFor("ConnectionStateChanged(0)"));
-    EXPECT_EQ(log->take(), QStringList({"ConnectionStateChanged(1)", "ConnectionStateChanged(5)",
-                                        "ConnectionStateChanged(0)"}));
+    ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::Disconnected)));
+    EXPECT_EQ(log->take(), QStringList({StateChanged(ConnectionState::Connecting),
+                                        StateChanged(ConnectionState::Disconnecting),
+                                        StateChanged(ConnectionState::Disconnected)}));
 }
 
 TEST_F(RegistrationTest, SilentSaslGivesUpAndLogsOnWithoutIt) {
@@ -240,10 +250,11 @@ TEST_F(RegistrationTest, DisconnectQuitsAndLeavesEveryRoom) {
     control->Disconnect();
     EXPECT_TRUE(peer.waitForLine("QUIT :Leaving"));
     peer.send("ERROR :Closing Link: alice (Leaving)");
-    ASSERT_TRUE(log->waitFor("ConnectionStateChanged(0)"));
-    EXPECT_EQ(log->take(), QStringList({"ConnectionStateChanged(5)",
+    ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::Disconnected)));
+    EXPECT_EQ(log->take(), QStringList({StateChanged(ConnectionState::Disconnecting),
                                         "ServerTextReceived(4, Closing Link: alice (Leaving))",
-                                        "RoomStateChanged(#t, 0)", "ConnectionStateChanged(0)"}));
+                                        "RoomStateChanged(#t, 0)",
+                                        StateChanged(ConnectionState::Disconnected)}));
 }
 
 } // namespace

@@ -21,7 +21,8 @@ TEST_P(MaskMatch, MatchesAndFailsAsListed) {
         EXPECT_FALSE(MaskMatches(mask, QString::fromUtf8(text))) << v.mask << " vs " << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(CaseMappingTests, MaskMatch, testing::ValuesIn(maskVectors));
+INSTANTIATE_TEST_SUITE_P(CaseMappingTests, MaskMatch, testing::ValuesIn(maskVectors),
+                         [](const auto& info) { return VectorName(info.index, info.param.mask); });
 
 struct MaskRow {
     const char* mask;

@@ -41,7 +41,8 @@ TEST_P(MsgSplit, ParsesTheVector) {
     EXPECT_EQ(ParseIrcLine(QByteArrayView(v.input)), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(ParserTests, MsgSplit, testing::ValuesIn(msgSplitVectors));
+INSTANTIATE_TEST_SUITE_P(ParserTests, MsgSplit, testing::ValuesIn(msgSplitVectors),
+                         [](const auto& info) { return VectorName(info.index, info.param.input); });
 
 class MsgJoin : public testing::TestWithParam<JoinVector> {};
 
@@ -58,7 +59,8 @@ TEST_P(MsgJoin, SerializesToOneOfTheAcceptedForms) {
     EXPECT_EQ(ParseIrcLine(line), upper);
 }
 
-INSTANTIATE_TEST_SUITE_P(ParserTests, MsgJoin, testing::ValuesIn(msgJoinVectors));
+INSTANTIATE_TEST_SUITE_P(ParserTests, MsgJoin, testing::ValuesIn(msgJoinVectors),
+                         [](const auto& info) { return VectorName(info.index, info.param.desc); });
 
 class UserhostSplit : public testing::TestWithParam<UserhostVector> {};
 
@@ -71,7 +73,10 @@ TEST_P(UserhostSplit, SplitsTheSource) {
     EXPECT_EQ(m.host(), QString::fromUtf8(v.host));
 }
 
-INSTANTIATE_TEST_SUITE_P(ParserTests, UserhostSplit, testing::ValuesIn(userhostVectors));
+INSTANTIATE_TEST_SUITE_P(ParserTests, UserhostSplit, testing::ValuesIn(userhostVectors),
+                         [](const auto& info) {
+                             return VectorName(info.index, info.param.source);
+                         });
 
 // Lines seen from real and IRCX servers, broken lines and foreign encodings.
 struct LineRow {

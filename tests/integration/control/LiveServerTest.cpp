@@ -4,8 +4,8 @@
 #include "support/TempConfigHome.h"
 #include "support/WaitFor.h"
 
-#include "control/CertificateTrust.h"
 #include "chattypes/ChatModes.h"
+#include "control/CertificateTrust.h"
 #include "control/MsChatPr.h"
 
 #include <QCryptographicHash>
@@ -17,6 +17,11 @@ namespace {
 
 using testsupport::WaitFor;
 
+// The log's line for a change to `state`.
+QString StateChanged(ConnectionState state) {
+    return QStringLiteral("ConnectionStateChanged(%1)").arg(ToInt(state));
+}
+
 // One user of the client: a control and everything it reported.
 struct User {
     explicit User(const CControlOptions& options = {}) {
@@ -26,7 +31,7 @@ struct User {
     bool LogOn(const QString& server, const std::string& nick, const std::string& password = {}) {
         control->ConnectAndLogOn(server.toStdString(), nick, CVariant::String(nick),
                                  CVariant::String("Test " + nick), CVariant::String(password));
-        return log->waitFor("ConnectionStateChanged(4)", 15000);
+        return log->waitFor(StateChanged(ConnectionState::LoggedOn), 15000);
     }
     CRoomObject Enter(const std::string& room, const std::string& key = {}) {
         CRoomObject object = control->RoomCollection().AddRoom(
@@ -118,14 +123,18 @@ TEST_F(Ngircd, ConversationBetweenTwoUsers) {
 
     // A message longer than one line arrives whole, in pieces, and ngircd keeps us.
     alice.Forget();
-    const std::string longText(1200, 'z');
-    bobRoom.SendRoomMessage(0, CVariant::String(longText));
-    WaitFor([&] {
+    QString longText; // numbered pieces with a two-byte letter between, 1200 characters
+    for (int i = 0; longText.size() < 1200; ++i)
+        longText += QStringLiteral("%1é").arg(i, 4, 10, QLatin1Char('0'));
+    bobRoom.SendRoomMessage(0, CVariant::String(longText.toStdString()));
+    auto arrived = [&] {
         QString all;
-        for (const QString& e : alice.log->matching("RoomMessageReceived"))
+        for (const QString& e : alice.log->matching("RoomMessageReceived(#talk, bob, 0, "))
             all += e.section(", ", 3).chopped(1);
-        return all.size() == 1200;
-    });
+        return all;
+    };
+    WaitFor([&] { return arrived().size() >= longText.size(); });
+    EXPECT_EQ(arrived(), longText);
     EXPECT_GE(alice.log->matching("RoomMessageReceived").size(), 3);
     EXPECT_EQ(bob.control->State(), ConnectionState::LoggedOn);
 
@@ -198,7 +207,7 @@ TEST_F(Ngircd, ConversationBetweenTwoUsers) {
     EXPECT_EQ(alice.Await("RoomStateChanged"), QStringList({"RoomStateChanged(#talk, 0)"}));
 
     alice.control->Disconnect();
-    EXPECT_FALSE(alice.Await("ConnectionStateChanged(0)").isEmpty());
+    EXPECT_FALSE(alice.Await(StateChanged(ConnectionState::Disconnected)).isEmpty());
 }
 
 TEST_F(Ngircd, RoomKeyAndListing) {
@@ -257,11 +266,13 @@ TEST(NgircdTls, SelfSignedCertificateIsRefusedUnlessTrusted) {
         EXPECT_TRUE(errors.first().contains("self signed") ||
                     errors.first().contains("self-signed"))
             << errors.first().toStdString();
-        EXPECT_FALSE(alice.Await("ConnectionStateChanged(0)").isEmpty());
+        EXPECT_FALSE(alice.Await(StateChanged(ConnectionState::Disconnected)).isEmpty());
     }
     ASSERT_FALSE(server.certificates().isEmpty());
-    ASSERT_TRUE(CCertificateTrust::Trust(
-        "127.0.0.1", server.certificates().first().digest(QCryptographicHash::Sha256)));
+    // The user's store (under the test's configuration folder) is the one the engine reads.
+    ASSERT_TRUE(
+        CCertificateTrust(CRegistryStore())
+            .Trust("127.0.0.1", server.certificates().first().digest(QCryptographicHash::Sha256)));
     User alice;
     EXPECT_TRUE(alice.LogOn(At(server.tlsPort(), true), "alice"))
         << alice.log->events.join('\n').toStdString();
@@ -296,7 +307,9 @@ TEST_F(Inspircd, CapabilitiesAndPrefixes) {
     aliceRoom.ChangeMemberProperty("Modes", CVariant::Long(MemberMode::Host | MemberMode::Voice),
                                    CVariant::String("bob"));
     EXPECT_EQ(bob.Await("MemberPropertyChanged", 5000).size(), 1);
-    WaitFor([] { return false; }, 300);
+    // The server relays in order: once a later message reached bob, every mode line had.
+    aliceRoom.SendRoomMessage(0, CVariant::String("fence"));
+    ASSERT_FALSE(bob.Await("RoomMessageReceived(#ops, alice, 0, fence)").isEmpty());
     EXPECT_EQ(bob.log->matching("MemberPropertyChanged"),
               QStringList({"MemberPropertyChanged(#ops, bob, alice, Modes, &10240, &5120)"}));
     // Away notices from others (away-notify).
