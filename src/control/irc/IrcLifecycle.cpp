@@ -19,12 +19,12 @@ IrcLifecycle::IrcLifecycle(QObject& context, const CControlOptions& opts, Output
     QObject::connect(&drainTimer, &QTimer::timeout, &owner, [this] { drain(); });
     QObject::connect(&pingTimer, &QTimer::timeout, &owner, [this] { pingCheck(); });
     QObject::connect(&logOnTimer, &QTimer::timeout, &owner, [this] {
-        fail(ControlError::LogOnTimeout,
-             QStringLiteral("The server did not accept the log-on in time."), true);
+        failConnection(ControlError::LogOnTimeout,
+                       QStringLiteral("The server did not accept the log-on in time."), true);
         out.pump();
     });
     QObject::connect(&motdTimer, &QTimer::timeout, &owner, [this] {
-        logOn();
+        loggedOn();
         out.pump();
     });
     QObject::connect(&saslTimer, &QTimer::timeout, &owner, [this] {
@@ -33,7 +33,7 @@ IrcLifecycle::IrcLifecycle(QObject& context, const CControlOptions& opts, Output
         out.pump();
     });
     QObject::connect(&lingerTimer, &QTimer::timeout, &owner, [this] {
-        finish();
+        finishConnection();
         setState(ConnectionState::Disconnected);
         out.pump();
     });
@@ -70,7 +70,7 @@ void IrcLifecycle::open(const IrcServerAddress& address, IrcRegistration::Settin
                         IrcRegistration::Output regOut, IrcConnection::TrustCheck trust) {
     regOut.send = [this](const QByteArray& line) { send(line, OutgoingQueue::Lane::Immediate); };
     // Stops handling this line's successors before the connection goes.
-    regOut.fail = [this](int code, const QString& text) { fail(code, text, true); };
+    regOut.fail = [this](int code, const QString& text) { failConnection(code, text, true); };
     regOut.saslRunning = [this](bool running) {
         if (running)
             saslTimer.start(options.saslTimeoutMs);
@@ -81,7 +81,7 @@ void IrcLifecycle::open(const IrcServerAddress& address, IrcRegistration::Settin
     connection =
         new IrcConnection({[this] { onReady(); }, [this] { out.schedulePump(); },
                            [this](int code, const QString& text) {
-                               fail(code, text);
+                               failConnection(code, text);
                                out.pump();
                            },
                            [this] { onClosed(); }},
@@ -113,10 +113,10 @@ void IrcLifecycle::welcome() {
 
 void IrcLifecycle::endOfMotd() {
     if (welcomed)
-        logOn();
+        loggedOn();
 }
 
-void IrcLifecycle::logOn() {
+void IrcLifecycle::loggedOn() {
     motdTimer.stop();
     if (connState != ConnectionState::LoggingOn)
         return;
@@ -129,8 +129,9 @@ void IrcLifecycle::pingCheck() {
         return;
     const qint64 silence = lastReceived.elapsed();
     if (silence >= options.pingIdleMs + options.pingTimeoutMs) {
-        fail(ControlError::PingTimeout,
-             QStringLiteral("The server has not answered for %1 seconds.").arg(silence / 1000));
+        failConnection(
+            ControlError::PingTimeout,
+            QStringLiteral("The server has not answered for %1 seconds.").arg(silence / 1000));
         out.pump();
     } else if (silence >= options.pingIdleMs && !pingSent) {
         pingSent = true;
@@ -145,15 +146,16 @@ void IrcLifecycle::onClosed() {
     // Lines that arrived before the close (an ERROR line) are handled first.
     out.pump();
     if (connState == ConnectionState::Disconnecting) {
-        finish();
+        finishConnection();
         setState(ConnectionState::Disconnected);
     } else if (connState != ConnectionState::Disconnected) {
-        fail(ControlError::ClosedByServer, QStringLiteral("The server closed the connection."));
+        failConnection(ControlError::ClosedByServer,
+                       QStringLiteral("The server closed the connection."));
     }
     out.pump();
 }
 
-void IrcLifecycle::fail(int code, const QString& text, bool sayQuit) {
+void IrcLifecycle::failConnection(int code, const QString& text, bool sayQuit) {
     if (connState == ConnectionState::Disconnected)
         return;
     qCInfo(lcControl) << "connection error" << code << text;
@@ -161,21 +163,21 @@ void IrcLifecycle::fail(int code, const QString& text, bool sayQuit) {
     if (sayQuit && connection && connection->isOpen())
         connection->writeLine(IrcLines::quitLine({}));
     setState(ConnectionState::Disconnecting);
-    finish();
+    finishConnection();
     setState(ConnectionState::Disconnected);
 }
 
 void IrcLifecycle::serverClosed(const QString& text) {
     if (connState == ConnectionState::Disconnecting) {
-        finish();
+        finishConnection();
         setState(ConnectionState::Disconnected);
         return;
     }
-    fail(ControlError::ClosedByServer,
-         text.isEmpty() ? QStringLiteral("The server closed the connection.") : text);
+    failConnection(ControlError::ClosedByServer,
+                   text.isEmpty() ? QStringLiteral("The server closed the connection.") : text);
 }
 
-void IrcLifecycle::finish() {
+void IrcLifecycle::finishConnection() {
     for (QTimer* t : {&drainTimer, &pingTimer, &logOnTimer, &motdTimer, &saslTimer, &lingerTimer})
         t->stop();
     queue.clear();
@@ -218,7 +220,7 @@ void IrcLifecycle::cancelLogOn() {
     if (connState == ConnectionState::LoggingOn && connection)
         connection->writeLine(IrcLines::quitLine({}));
     setState(ConnectionState::Disconnecting);
-    finish();
+    finishConnection();
     setState(ConnectionState::Disconnected);
     out.schedulePump();
 }

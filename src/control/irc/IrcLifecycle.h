@@ -56,7 +56,7 @@ public:
     void setNickLength(int length);
 
     // Ends the connection with an error (and a QUIT first when `sayQuit` and still open).
-    void fail(int code, const QString& text, bool sayQuit = false);
+    void failConnection(int code, const QString& text, bool sayQuit = false);
     // The server said ERROR: the end of a log-off, else a failure.
     void serverClosed(const QString& text);
     void disconnect(const QString& quitMessage);
@@ -76,8 +76,8 @@ private:
     void setState(ConnectionState state);
     void onReady();
     void onClosed();
-    void finish();
-    void logOn();
+    void finishConnection();
+    void loggedOn();
     void pingCheck();
 
     class Clock : public IrcClock {

@@ -20,7 +20,8 @@ struct IrcMember {
 };
 
 // The engine's side of a room object: what the control knows about one room. Owned jointly by
-// the room collection, the handles the view holds, and the session while the room is entered.
+// the room collection, the handles the view holds, and the session's room model while the room
+// is entered.
 class CIrcRoom : public std::enable_shared_from_this<CIrcRoom> {
 public:
     enum class Phase { Idle, Joining, Inside };

@@ -36,7 +36,7 @@ void IrcRoomModel::setIsupport(const IrcIsupport& isupport) {
     server = isupport;
 }
 
-void IrcRoomModel::rekey() {
+void IrcRoomModel::rekeyRooms() {
     QHash<QString, RoomPtr> rekeyed;
     for (const RoomPtr& room : std::as_const(rooms)) {
         QHash<QString, IrcMember> members;
@@ -246,7 +246,7 @@ IrcRoomModel::Events IrcRoomModel::onJoin(const IrcMessage& m) {
     return {joined};
 }
 
-IrcRoomModel::Events IrcRoomModel::left(const RoomPtr& room) {
+IrcRoomModel::Events IrcRoomModel::roomLeft(const RoomPtr& room) {
     forget(room);
     return {Event(Kind::Left, room)};
 }
@@ -257,7 +257,7 @@ IrcRoomModel::Events IrcRoomModel::onPart(const IrcMessage& m) {
         return {};
     const QString nick = m.nick();
     if (isMe(nick))
-        return left(room);
+        return roomLeft(room);
     if (room->members.remove(fold(nick)) == 0)
         return {};
     return {Event(Kind::MemberLeft, room, nick)};
@@ -274,7 +274,7 @@ IrcRoomModel::Events IrcRoomModel::onKick(const IrcMessage& m) {
     Events events{kick};
     room->members.remove(fold(kicked));
     if (isMe(kicked))
-        events += left(room);
+        events += roomLeft(room);
     return events;
 }
 

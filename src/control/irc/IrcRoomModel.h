@@ -55,12 +55,12 @@ public:
     Events apply(const IrcMessage& m);
     static bool handles(const IrcMessage& m);
 
-    // The server's dialect. A new 005 refolds the names already known (rekey()).
+    // The server's dialect. A new 005 refolds the names already known (rekeyRooms()).
     const IrcIsupport& isupport() const { return server; }
     void setIsupport(const IrcIsupport& isupport);
     bool isupportSeen() const { return seen; }
     void markIsupportSeen() { seen = true; }
-    void rekey();
+    void rekeyRooms();
     bool ircx() const { return ircxMode; }
     void setIrcx(bool on) { ircxMode = on; }
 
@@ -110,7 +110,7 @@ private:
     Events onChannelModeIs(const IrcMessage& m);
     Events onNames(const IrcMessage& m);
     Events onEndOfNames(const IrcMessage& m);
-    Events left(const RoomPtr& room);
+    Events roomLeft(const RoomPtr& room);
     void memberModesChanged(Events& events, const RoomPtr& room, const QString& folded,
                             const QString& who, std::int32_t oldBits) const;
     RoomPtr insideRoom(const QString& name) const;

@@ -115,11 +115,12 @@ void CIrcSession::Impl::connectAndLogOn(const QString& server, const QString& ni
     const auto address = IrcServerAddress::Parse(server);
     const QString wireUser = userName.isEmpty() ? nickname : userName;
     if (!address) {
-        lifecycle.fail(ControlError::BadServerText,
-                       QStringLiteral("\"%1\" is not a server name.").arg(server));
+        lifecycle.failConnection(ControlError::BadServerText,
+                                 QStringLiteral("\"%1\" is not a server name.").arg(server));
     } else if (!IsValidNickname(nickname) || !IsValidWireParam(wireUser)) {
-        lifecycle.fail(ERR_ERRONEUSNICKNAME,
-                       QStringLiteral("\"%1\" cannot be used as a nickname.").arg(nickname));
+        lifecycle.failConnection(
+            ERR_ERRONEUSNICKNAME,
+            QStringLiteral("\"%1\" cannot be used as a nickname.").arg(nickname));
     } else {
         IrcRegistration::Output out;
         out.serverText = [this](int kind, const QString& text) { serverText(kind, text); };
@@ -282,7 +283,7 @@ void CIrcSession::Impl::onIsupport(const IrcMessage& m) {
     model.markIsupportSeen();
     model.setIsupport(IsupportParse(m, model.isupport()));
     lifecycle.setNickLength(model.isupport().nickLen);
-    model.rekey();
+    model.rekeyRooms();
     serverText(ServerTextKind::Message, Tail(m));
 }
 

@@ -295,8 +295,6 @@ void CIrcSession::Impl::onListx(const IrcMessage& m) {
 
 // ---- who is -------------------------------------------------------------------------------
 
-// ---- who is -------------------------------------------------------------------------------
-
 void CIrcSession::Impl::onWhoisReply(const IrcMessage& m) {
     IrcOperations::WhoisRequest* request = ops.whoisFor(model.fold(m.param(1)));
     if (!request) {

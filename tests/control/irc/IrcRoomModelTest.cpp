@@ -278,7 +278,7 @@ TEST(RoomModel, CaseMappingFromIsupportRefoldsKnownNames) {
     ModelSetup setup;
     // Under ascii, [ and { are different letters; the members are keyed anew.
     setup.model.setIsupport(IsupportParseTokens({"CASEMAPPING=ascii"}, setup.model.isupport()));
-    setup.model.rekey();
+    setup.model.rekeyRooms();
     EXPECT_EQ(
         setup.apply(
             {":erin!e@h JOIN #a", ":erin!e@h NICK [x]", ":{x}!e@h PART #a", ":[X]!e@h PART #a"}),
