@@ -3,21 +3,20 @@
 // until the room's member list holds every member and the listing has ended. Prints the
 // milliseconds of each round and their median (target: under 150 ms for 5 000 members).
 //
-//   chat_bench [members] [rounds] [rooms|full]
+//   chat_bench [members] [rounds]
 //
-// "full" also attaches the conversation parts (untranslated), which pass the member events
-// through each room's order of lines, as the program runs them.
+// The view has all its chat parts (texts pass untranslated): the member events pass through
+// each room's order of lines, as the program runs them.
 
 #include "support/ScriptedLineServer.h"
 #include "support/WaitFor.h"
 
-#include "app/CommandTable.h"
 #include "app/GabbexView.h"
+#include "chat/ChatParts.h"
 #include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/RoomTabs.h"
-#include "chat/RoomsChat.h"
-#include "chat/SendReceive.h"
 #include "control/MsChatPr.h"
 #include "settings/ChatSettings.h"
 
@@ -63,7 +62,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int members = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    const bool full = argc > 3 && std::string(argv[3]) == "full";
 
     testsupport::ScriptedLineServer peer;
     if (!peer.listen()) {
@@ -93,33 +91,32 @@ int main(int argc, char** argv) {
         return CMsChatPr::Create(owner, options);
     });
     view.Prompter().SetScript([](CPrompt&) { return int(QDialog::Rejected); });
+    view.SetTranslation([](std::int32_t, const std::string& text) { return text; });
     if (!view.Create())
         return 1;
-    CRoomsChat::Install(view);
-    if (full)
-        CSendReceive::Install(view, [](std::int32_t, const std::string& text) { return text; });
     view.resize(640, 400);
     view.show();
-    view.ownNickname = "me";
+    view.State().SetOwnNickname("me");
     view.Control()->ConnectAndLogOn("127.0.0.1:" + std::to_string(peer.port()), "me",
                                     CVariant::String("u"), CVariant::String("Me"),
                                     CVariant::String(""));
-    if (!testsupport::WaitFor([&] { return view.connectionState == 4; }, 10000)) {
+    if (!testsupport::WaitFor([&] { return view.State().IsConnection(ConnectionState::LoggedOn); },
+                              10000)) {
         std::fprintf(stderr, "did not log on\n");
         return 1;
     }
 
-    CRoomTabs* roomTabs = CRoomTabs::Of(view);
+    CRoomTabs* roomTabs = &view.Chat().RoomTabs();
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
         const std::string name = "#big" + std::to_string(round);
         QElapsedTimer clock;
         clock.start();
         roomTabs->EnterRoomByName(name, "");
-        const int index = view.lastTab;
+        const int index = view.State().LastTab();
         const bool complete = testsupport::WaitFor(
             [&] {
-                const CChatRoom* room = view.rooms[std::size_t(index)].get();
+                const CChatRoom* room = view.State().RoomAt(index);
                 return room && room->memberList->RowCount() == members && !room->memberListing;
             },
             60000);
@@ -134,7 +131,6 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     std::printf("enter room of %d members (%s): median %.1f ms, best %.1f ms (target < 150 ms)\n",
-                members, full ? "full client" : "room parts", times[times.size() / 2],
-                times.front());
+                members, "full client", times[times.size() / 2], times.front());
     return 0;
 }

@@ -11,9 +11,9 @@
 #include "support/TranslationServerThread.h"
 #include "support/WaitFor.h"
 
-#include "app/CommandTable.h"
 #include "app/GabbexView.h"
 #include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendReceive.h"
@@ -84,24 +84,24 @@ Result Burst(int lines, bool translated, quint16 translationPort, int workers) {
     view->Prompter().SetScript([](CPrompt& prompt) {
         return prompt.kind == CPrompt::Kind::Dialog ? int(QDialog::Rejected) : int(IDOK);
     });
-    if (!view->Create())
-        return {};
-    CSendReceive* conversation = CSendReceive::Install(
-        *view,
+    view->SetTranslation(
         [&client](std::int32_t direction, const std::string& text) {
             return client.GetTranslation(direction, text);
         },
-        CRegistryStore(), workers);
+        workers);
+    if (!view->Create())
+        return {};
+    CSendReceive* conversation = &view->Chat().Conversation();
     view->resize(640, 400);
-    view->ownNickname = "me";
+    view->State().SetOwnNickname("me");
     view->Control()->ConnectAndLogOn("127.0.0.1:" + std::to_string(peer.port()), "me",
                                      CVariant::String("me"), CVariant::String("me"), CVariant());
     peer.waitForLineMatching([](const QByteArray& line) { return line.startsWith("USER"); });
     peer.send(":irc.test.local 001 me :Welcome");
     peer.send(":irc.test.local 376 me :End of MOTD");
-    testsupport::WaitFor([&] { return view->connectionState == 4; });
-    CRoomTabs::Of(*view)->EnterRoomByName("#bench", "");
-    CChatRoom* room = view->rooms[std::size_t(view->lastTab)].get();
+    testsupport::WaitFor([&] { return view->State().IsConnection(ConnectionState::LoggedOn); });
+    view->Chat().RoomTabs().EnterRoomByName("#bench", "");
+    CChatRoom* room = view->State().RoomAt(view->State().LastTab());
     testsupport::WaitFor([&] { return room->memberList->RowCount() == 2; });
     if (translated) {
         room->roomLanguage = LanguageSpanish;

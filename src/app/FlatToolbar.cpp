@@ -1,7 +1,6 @@
 #include "FlatToolbar.h"
 
-#include "CommandTable.h"
-
+#include "chat/CommandTable.h"
 #include "resources/MenuResources.h"
 
 #include <QAction>

@@ -1,10 +1,8 @@
 #include "GabbexApp.h"
 
 #include "AboutDlg.h"
-#include "AppLog.h"
 #include "MainFrame.h"
 
-#include "chat/SendReceive.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "settings/StoredSettings.h"
@@ -69,12 +67,14 @@ bool CGabbexApp::InitInstance() {
         view->Prompter().SetScript(prompterScript);
     if (urlOpener)
         view->SetUrlOpener(urlOpener);
+    // Messages translate through this application's binding.
+    view->SetTranslation([client = &translation](std::int32_t direction, const std::string& text) {
+        return client->GetTranslation(direction, text);
+    });
     if (!view->Create()) {
         frame.reset();
         return false;
     }
-    // Messages, languages and away mode, translating through this application's binding.
-    CSendReceive::Install(*view);
     frame->UpdateCommandUI();
     frame->show();
     return true;

@@ -1,15 +1,13 @@
 #include "GabbexView.h"
 
-#include "AppLog.h"
-#include "CommandTable.h"
 #include "CurrentView.h"
 #include "RoomsTab.h"
 #include "SendBar.h"
 
+#include "chat/ChatParts.h"
+#include "chat/CommandTable.h"
 #include "chat/MemberListCtrl.h"
-#include "chat/RoomsChat.h"
 #include "control/MsChatPr.h"
-#include "control/RoomLookup.h"
 #include "display/History.h"
 #include "display/InputREdit.h"
 #include "display/QtColors.h"
@@ -17,6 +15,9 @@
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "settings/ChatSettings.h"
+#include "translation/Languages.h"
+#include "translation/TranslationClient.h"
+#include "translation/rpc/RpcStatus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,14 @@ CGabbexView::CGabbexView(CChatSettings& settings, CCommandTable& commands, QWidg
     if (!this->makeControl)
         this->makeControl = [](QObject* owner) { return CMsChatPr::Create(owner); };
     urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    translate = [](std::int32_t, const std::string&) {
+        return TranslationErrorText(rpc::status::invalidBinding);
+    };
+}
+
+void CGabbexView::SetTranslation(TranslateFunction function, int workers) {
+    translate = std::move(function);
+    translateWorkers = workers;
 }
 
 CGabbexView::~CGabbexView() {
@@ -47,9 +56,10 @@ CGabbexView::~CGabbexView() {
         commands.Detach(id);
     if (currentView == this)
         currentView = nullptr;
-    // The room records destroy their panes before the tab strip and the view go.
-    for (auto& room : rooms)
-        room.reset();
+    // The chat parts stop before the rooms they work on; the room records destroy their panes
+    // before the tab strip and the view go.
+    chat.reset();
+    state.RemoveAllRooms();
 }
 
 bool CGabbexView::Create() {
@@ -65,18 +75,17 @@ bool CGabbexView::Create() {
     }
     control->setObjectName(QStringLiteral("chatControl"));
     control->setProperty("windowId", IDC_CHATCONTROL);
-    ConnectControlEvents();
 
     CreateRoomListTab();
     CreateServerTab();
-    lastTab = 1;
     // Only now: adding the first tab selects it before its pane exists.
     connect(tabs, &CRoomsTab::SelectionChanged, this, &CGabbexView::OnTabChanged);
     InstallCommands();
     created = true;
 
-    // Logon, rooms, members and alerts attach their commands and events before the first Log in.
-    CRoomsChat::Install(*this);
+    // The chat parts attach their commands and events before the first Log in.
+    chat = std::make_unique<CChatParts>(CChatHost{state, *this, commands, prompter, settings},
+                                        control, translate, CRegistryStore(), translateWorkers);
     commands.Run(ID_LOGIN);
     roomList->show();
     Layout();
@@ -130,38 +139,24 @@ void CGabbexView::CreateServerTab() {
     connect(serverPane, &CHistory::ContextMenuRequested, this, &CGabbexView::ShowContextMenu);
 }
 
-CChatRoom* CGabbexView::CurrentRoom() const {
-    return RoomAt(currentTab);
-}
-
-CChatRoom* CGabbexView::RoomAt(int index) const {
-    if (index < kFirstRoomTab || index >= kRoomSlots || index > lastTab)
-        return nullptr;
-    return rooms[size_t(index)].get();
-}
-
-CChatRoom* CGabbexView::RoomRecord(const CRoomObject& room) const {
-    return room.IsNull() ? nullptr : RoomAt(LookupRoom(room));
-}
-
 CHistory* CGabbexView::SelectedPane() const {
-    if (currentTab == 1)
+    if (state.CurrentTab() == 1)
         return serverPane;
-    const CChatRoom* room = CurrentRoom();
+    const CChatRoom* room = state.CurrentRoom();
     return room ? room->history : nullptr;
 }
 
 bool CGabbexView::NewRoomTab() {
     // Slots 0 and 1 hold no room, so 48 rooms fill the array.
-    if (lastTab + 1 >= kRoomSlots) {
+    if (state.IsFull()) {
         prompter.MessageBox(
             QStringLiteral("You are already in 48 rooms, the most Parlevox can show.\n"
                            "Leave a room before you enter another one."),
             MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    ++lastTab;
-    tabs->InsertTab(lastTab, LoadString(IDS_TAB_CHATROOM), 0);
+    const int index = state.LastTab() + 1;
+    tabs->InsertTab(index, LoadString(IDS_TAB_CHATROOM), 0);
     auto room = std::make_unique<CChatRoom>(settings, tabs, this);
     room->roomCollection = control->RoomCollection();
     room->history->SetBackgroundColor(settings.backgrounds[BackgroundHistory].color);
@@ -169,8 +164,8 @@ bool CGabbexView::NewRoomTab() {
     connect(room->memberList, &CMemberListCtrl::ContextMenuRequested, this,
             &CGabbexView::ShowContextMenu);
     room->memberList->hide();
-    rooms[size_t(lastTab)] = std::move(room);
-    SelectTab(lastTab);
+    state.AddRoom(std::move(room));
+    SelectTab(index);
     return true;
 }
 
@@ -188,22 +183,23 @@ void CGabbexView::SetTabMark(int index, int image) {
     tabs->SetTabImage(index, image);
 }
 
-int CGabbexView::LookupRoom(const CRoomObject& room) const {
-    return ::LookupRoom(room, lastTab, [this](int index) -> const CRoomObject* {
-        if (index < 0 || index >= kRoomSlots || !rooms[size_t(index)])
-            return nullptr;
-        return &rooms[size_t(index)]->roomObject;
-    });
+void CGabbexView::SetTabText(int index, const std::string& text) {
+    tabs->SetTabText(index, text);
+}
+
+void CGabbexView::RemoveTabLabel(int index) {
+    const QSignalBlocker blocker(tabs);
+    tabs->RemoveTab(index);
 }
 
 void CGabbexView::OnTabChanged(int index) {
-    unseenMessages = false;
-    const int previous = currentTab;
-    currentTab = index;
+    state.SetUnseenMessages(false);
+    const int previous = state.CurrentTab();
+    state.Select(index);
     roomList->hide();
     serverPane->hide();
-    if (previous >= kFirstRoomTab && previous < kRoomSlots && previous != index) {
-        if (CChatRoom* old = rooms[size_t(previous)].get()) {
+    if (previous != index) {
+        if (CChatRoom* old = state.RoomAt(previous)) {
             old->history->hide();
             old->memberList->hide();
         }
@@ -213,7 +209,7 @@ void CGabbexView::OnTabChanged(int index) {
     } else if (index == 1) {
         serverPane->show();
         SetTabMark(1, 0);
-    } else if (CChatRoom* room = CurrentRoom()) {
+    } else if (CChatRoom* room = state.CurrentRoom()) {
         room->history->show();
         room->memberList->show();
         room->memberList->raise();
@@ -236,7 +232,8 @@ void CGabbexView::Layout() {
     const int w = width();
     const int h = height();
     const int inputHeight = h >= kTallBoundary ? kInputHeightTall : kInputHeightShort;
-    CChatRoom* room = CurrentRoom();
+    CChatRoom* room = state.CurrentRoom();
+    const int currentTab = state.CurrentTab();
     const int memberWidth = room ? room->memberList->width() : 0;
     if (room)
         room->memberList->setGeometry(w - memberWidth, 27, memberWidth, std::max(0, h - 53));
@@ -320,17 +317,17 @@ bool CGabbexView::eventFilter(QObject* watched, QEvent* event) {
 
 void CGabbexView::OnTimer() {
     // The message alert: the caption flashes once a tick while unseen messages wait.
-    if (unseenMessages && window())
+    if (state.UnseenMessages() && window())
         QApplication::alert(window(), 500);
 }
 
 void CGabbexView::LogOffOnDestroy() {
-    if (connectionState >= 2)
+    if (state.Connection() >= ConnectionState::Connected)
         commands.Invoke(ID_LOGOUT);
 }
 
 bool CGabbexView::MemberSelected() const {
-    const CChatRoom* room = CurrentRoom();
+    const CChatRoom* room = state.CurrentRoom();
     return room && !room->memberList->SelectedMember().empty();
 }
 

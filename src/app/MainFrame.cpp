@@ -140,7 +140,8 @@ void CMainFrame::UpdateStatusPanes() {
     if (!view || !panes[0])
         return;
     currentView = view;
-    const CChatRoom* room = view->CurrentRoom();
+    const CViewState& state = view->State();
+    const CChatRoom* room = state.CurrentRoom();
     const int languages[3] = {room ? room->inputLanguage : 0, room ? room->readLanguage : 0,
                               room ? room->roomLanguage : 0};
     for (int i = 0; i < 3; ++i) {
@@ -148,8 +149,8 @@ void CMainFrame::UpdateStatusPanes() {
         if (panes[size_t(i)]->text() != text)
             panes[size_t(i)]->setText(text);
     }
-    const QString connection = LoadQString(IDS_PROTOCOL_PREFIX + view->serverProtocol) +
-                               LoadQString(IDS_CONNECTION_STATE + view->connectionState);
+    const QString connection = LoadQString(IDS_PROTOCOL_PREFIX + state.ServerProtocol()) +
+                               LoadQString(IDS_CONNECTION_STATE + ToInt(state.Connection()));
     if (panes[3]->text() != connection)
         panes[3]->setText(connection);
 }

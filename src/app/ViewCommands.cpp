@@ -1,10 +1,12 @@
 // The view's part of the command table: the enabling rule of every command the view receives,
 // and the handlers of the commands that belong to the view itself. The chat code attaches the
 // handlers of its own commands with CCommandTable::SetHandler.
-#include "CommandTable.h"
 #include "GabbexView.h"
 
+#include "chat/CommandTable.h"
+#include "chat/LanguageCommands.h"
 #include "chat/MemberListCtrl.h"
+#include "chattypes/ChatModes.h"
 #include "control/DispatchException.h"
 #include "display/History.h"
 #include "display/InputREdit.h"
@@ -17,12 +19,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// Language items in code order 0..6 (None, English, French, German, Italian, Portuguese,
-// Spanish), whatever the order of their ids.
-constexpr int kInputLanguageIds[7] = {32804, 32805, 32806, 32808, 32807, 32809, 32810};
-constexpr int kReadLanguageIds[7] = {32869, 32870, 32871, 32872, 32873, 32874, 32875};
-constexpr int kRoomLanguageIds[7] = {32811, 32812, 32813, 32814, 32815, 32817, 32816};
 
 // Page paths of the web commands; the home page has none.
 struct WebPage {
@@ -41,8 +37,8 @@ constexpr WebPage kWebPages[] = {
 const auto kAlways = [](CCmdUI& ui) { ui.Enable(true); };
 const auto kNever = [](CCmdUI& ui) { ui.Enable(false); };
 
-bool ConnectedOrConnecting(std::int32_t state) {
-    return state != 0 && state != 5;
+bool ConnectedOrConnecting(ConnectionState state) {
+    return state != ConnectionState::Disconnected && state != ConnectionState::Disconnecting;
 }
 
 } // namespace
@@ -58,7 +54,8 @@ void CGabbexView::InstallCommands() {
 
 void CGabbexView::InstallPaneCommands() {
     commands.SetUpdateRule(ID_FILE_NEW, kAlways);
-    commands.SetUpdateRule(ID_FILE_SAVE, [this](CCmdUI& ui) { ui.Enable(currentTab >= 1); });
+    commands.SetUpdateRule(ID_FILE_SAVE,
+                           [this](CCmdUI& ui) { ui.Enable(state.CurrentTab() >= 1); });
     commands.SetHandler(ID_FILE_SAVE, [this] {
         if (CHistory* pane = SelectedPane())
             pane->SaveConversation([this] {
@@ -70,7 +67,7 @@ void CGabbexView::InstallPaneCommands() {
     commands.SetUpdateRule(ID_EDIT_COPY,
                            [this](CCmdUI& ui) { ui.Enable(ConversationPaneHasFocus()); });
     commands.SetHandler(ID_EDIT_COPY, [this] {
-        if (currentTab >= 1)
+        if (state.CurrentTab() >= 1)
             if (CHistory* pane = SelectedPane())
                 pane->copy();
     });
@@ -80,52 +77,56 @@ void CGabbexView::InstallPaneCommands() {
     for (int id : {ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE})
         commands.SetUpdateRule(id, kNever);
     commands.SetUpdateRule(ID_EDIT_PREFERENCES, kAlways);
-    commands.SetUpdateRule(ID_ROOM_CLEAR, [this](CCmdUI& ui) { ui.Enable(currentTab >= 1); });
+    commands.SetUpdateRule(ID_ROOM_CLEAR,
+                           [this](CCmdUI& ui) { ui.Enable(state.CurrentTab() >= 1); });
     commands.SetHandler(ID_ROOM_CLEAR, [this] {
         if (CHistory* pane = SelectedPane())
             pane->Clear();
     });
     commands.SetUpdateRule(ID_SCROLL_LOCK, [this](CCmdUI& ui) {
-        const CChatRoom* room = CurrentRoom();
+        const CChatRoom* room = state.CurrentRoom();
         ui.Enable(room != nullptr);
         ui.SetCheck(room && room->history->ScrollLock());
     });
     commands.SetHandler(ID_SCROLL_LOCK, [this] {
-        if (CChatRoom* room = CurrentRoom())
+        if (CChatRoom* room = state.CurrentRoom())
             room->history->ToggleScrollLock();
     });
     commands.SetUpdateRule(ID_BEEPS, [this](CCmdUI& ui) {
         ui.Enable(true);
-        ui.SetCheck(messageBeeps);
-    });
-    commands.SetHandler(ID_BEEPS, [this] {
-        messageBeeps = !messageBeeps;
-        unseenMessages = false;
+        ui.SetCheck(state.MessageBeeps());
     });
     for (int id : {ID_SEND, ID_WHISPER, ID_ACTION, ID_THINK})
         commands.SetUpdateRule(id, kAlways);
 }
 
 void CGabbexView::InstallConnectionCommands() {
-    commands.SetUpdateRule(ID_LOGIN, [this](CCmdUI& ui) { ui.Enable(connectionState == 0); });
+    commands.SetUpdateRule(ID_LOGIN, [this](CCmdUI& ui) {
+        ui.Enable(state.IsConnection(ConnectionState::Disconnected));
+    });
     commands.SetUpdateRule(ID_LOGOUT, [this](CCmdUI& ui) {
-        ui.Enable(ConnectedOrConnecting(connectionState));
-        const bool cancels = connectionState == 1 || connectionState == 3;
+        ui.Enable(ConnectedOrConnecting(state.Connection()));
+        const bool cancels = state.IsConnection(ConnectionState::Connecting) ||
+                             state.IsConnection(ConnectionState::LoggingOn);
         ui.SetText(LoadQString(cancels ? IDS_CANCEL_LOGIN : IDS_LOGOUT));
     });
-    commands.SetUpdateRule(
-        ID_LIST_ROOMS, [this](CCmdUI& ui) { ui.Enable(ConnectedOrConnecting(connectionState)); });
+    commands.SetUpdateRule(ID_LIST_ROOMS, [this](CCmdUI& ui) {
+        ui.Enable(ConnectedOrConnecting(state.Connection()));
+    });
     commands.SetUpdateRule(ID_SERVER_BAN, [this](CCmdUI& ui) {
-        ui.Enable(ConnectedOrConnecting(connectionState) && (ownSysop || ownOwner));
+        const CViewState::Rights rights = state.OwnRights();
+        ui.Enable(ConnectedOrConnecting(state.Connection()) && (rights.sysop || rights.owner));
     });
 }
 
 void CGabbexView::InstallRoomCommands() {
-    commands.SetUpdateRule(ID_ROOM_ENTER, [this](CCmdUI& ui) { ui.Enable(connectionState == 4); });
+    commands.SetUpdateRule(ID_ROOM_ENTER, [this](CCmdUI& ui) {
+        ui.Enable(state.IsConnection(ConnectionState::LoggedOn));
+    });
     commands.SetUpdateRule(ID_ROOM_EXIT, [this](CCmdUI& ui) {
-        const CChatRoom* room = CurrentRoom();
+        const CChatRoom* room = state.CurrentRoom();
         bool inside = false;
-        if (connectionState == 4 && room && !room->roomObject.IsNull()) {
+        if (state.IsConnection(ConnectionState::LoggedOn) && room && !room->roomObject.IsNull()) {
             try {
                 inside = room->roomObject.RoomState() != 0;
             } catch (const CDispatchException&) {
@@ -135,13 +136,13 @@ void CGabbexView::InstallRoomCommands() {
         ui.Enable(inside);
     });
     commands.SetUpdateRule(ID_ROOM_PROPERTIES, [this](CCmdUI& ui) {
-        const CChatRoom* room = CurrentRoom();
+        const CChatRoom* room = state.CurrentRoom();
         ui.Enable(room && room->ownHostRight);
     });
     commands.SetUpdateRule(ID_ROOMLIST_ENTER,
                            [this](CCmdUI& ui) { ui.Enable(roomListClickedRow >= 0); });
     commands.SetUpdateRule(ID_VIEW_ROOM_TEXT, [this](CCmdUI& ui) {
-        const CChatRoom* room = CurrentRoom();
+        const CChatRoom* room = state.CurrentRoom();
         ui.Enable(room != nullptr);
         ui.SetCheck(room && room->showRoomText);
     });
@@ -149,13 +150,13 @@ void CGabbexView::InstallRoomCommands() {
 
 void CGabbexView::InstallMemberCommands() {
     for (int id : {ID_EDIT_NICKNAME, ID_MEMBER_INVITE})
-        commands.SetUpdateRule(id, [this](CCmdUI& ui) { ui.Enable(IsRoomTab()); });
+        commands.SetUpdateRule(id, [this](CCmdUI& ui) { ui.Enable(state.IsRoomTab()); });
     commands.SetUpdateRule(ID_MEMBER_AWAY, [this](CCmdUI& ui) {
         ui.Enable(true);
-        ui.SetCheck(awayMode);
+        ui.SetCheck(state.AwayMode());
     });
     const auto hostOverSelection = [this] {
-        const CChatRoom* room = CurrentRoom();
+        const CChatRoom* room = state.CurrentRoom();
         return room && MemberSelected() && room->ownHostRight;
     };
     for (int id : {ID_MEMBER_KICK, ID_MEMBER_KICKBAN, ID_MEMBER_HOST, ID_MEMBER_PARTICIPANT})
@@ -163,8 +164,9 @@ void CGabbexView::InstallMemberCommands() {
                                [hostOverSelection](CCmdUI& ui) { ui.Enable(hostOverSelection()); });
     for (int id : {ID_MEMBER_SPEAKER, ID_MEMBER_OBSERVER})
         commands.SetUpdateRule(id, [this, hostOverSelection](CCmdUI& ui) {
-            // Voice matters only in a moderated room (room mode 0x08).
-            ui.Enable(hostOverSelection() && (CurrentRoom()->roomModes & 0x08) != 0);
+            // Voice matters only in a moderated room.
+            ui.Enable(hostOverSelection() &&
+                      (state.CurrentRoom()->roomModes & RoomMode::Moderated) != 0);
         });
     for (int id : {ID_MEMBER_WHOIS, ID_MEMBER_IGNORE, ID_MEMBER_RECOGNIZE})
         commands.SetUpdateRule(id, kAlways);
@@ -174,21 +176,22 @@ void CGabbexView::InstallLanguageCommands() {
     const auto languageRule = [this](int code, std::int32_t CChatRoom::*field,
                                      bool lockedByServer) {
         return [this, code, field, lockedByServer](CCmdUI& ui) {
-            const CChatRoom* room = CurrentRoom();
+            const CChatRoom* room = state.CurrentRoom();
             ui.Enable(room && !(lockedByServer && room->languageFromServer));
             ui.SetCheck(room && room->*field == code);
         };
     };
-    for (int code = 0; code < 7; ++code) {
-        commands.SetUpdateRule(kInputLanguageIds[code],
+    for (int code = 0; code < kLanguageCount; ++code) {
+        const std::size_t at = std::size_t(code);
+        commands.SetUpdateRule(kInputLanguageCommands[at],
                                languageRule(code, &CChatRoom::inputLanguage, false));
-        commands.SetUpdateRule(kReadLanguageIds[code],
+        commands.SetUpdateRule(kReadLanguageCommands[at],
                                languageRule(code, &CChatRoom::readLanguage, false));
-        commands.SetUpdateRule(kRoomLanguageIds[code],
+        commands.SetUpdateRule(kRoomLanguageCommands[at],
                                languageRule(code, &CChatRoom::roomLanguage, true));
     }
     for (int id = ID_WHISPER_IN_FIRST; id <= ID_WHISPER_IN_LAST; ++id)
-        commands.SetUpdateRule(id, [this](CCmdUI& ui) { ui.Enable(IsRoomTab()); });
+        commands.SetUpdateRule(id, [this](CCmdUI& ui) { ui.Enable(state.IsRoomTab()); });
 }
 
 void CGabbexView::InstallHelpCommands() {

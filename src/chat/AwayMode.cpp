@@ -1,34 +1,35 @@
 #include "chat/AwayMode.h"
 
-#include "app/CommandTable.h"
-#include "app/GabbexView.h"
 #include "chat/AwayTextDlg.h"
 #include "chat/ChatLog.h"
+#include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
+#include "chat/Prompter.h"
 #include "chat/SendMessages.h"
 #include "chat/SendReceive.h"
+#include "chat/ViewState.h"
+#include "chattypes/ChatModes.h"
 #include "control/DispatchException.h"
 #include "control/MsChatPr.h"
 #include "resources/ResourceIds.h"
-#include "translation/TranslationFlow.h"
 
 #include <QPointer>
 
-CAwayMode::CAwayMode(CSendReceive& conversation)
-    : QObject(&conversation), conversation(conversation), view(conversation.View()) {
-    setObjectName(QStringLiteral("awayMode"));
-    view.Commands().SetHandler(ID_MEMBER_AWAY, [this] { AwayCommand(); });
+CAwayMode::CAwayMode(const CChatHost& host, CSendReceive& conversation, CSendMessages& sending)
+    : host(host), conversation(conversation), sending(sending) {
+    host.commands.SetHandler(ID_MEMBER_AWAY, [this] { AwayCommand(); });
 }
 
 void CAwayMode::AwayCommand() {
-    view.awayMode = !view.awayMode;
-    if (!view.awayMode) {
+    host.state.SetAwayMode(!host.state.AwayMode());
+    if (!host.state.AwayMode()) {
         ComeBack();
         return;
     }
-    CAwayTextDlg dialog(&view);
-    if (view.Prompter().DoModal(dialog) != QDialog::Accepted) {
-        view.awayMode = false;
+    CAwayTextDlg dialog(host.panes.DialogParent());
+    if (host.prompter.DoModal(dialog) != QDialog::Accepted) {
+        host.state.SetAwayMode(false);
         return;
     }
     GoAway(dialog.AwayText());
@@ -36,19 +37,15 @@ void CAwayMode::AwayCommand() {
 
 void CAwayMode::NotifyRooms(const std::string& text) {
     // Only the rooms open now; the dialog has closed, so the tabs stand still while this runs.
-    for (int index = CGabbexView::kFirstRoomTab; index <= view.lastTab; ++index) {
-        if (index >= CGabbexView::kRoomSlots)
-            break;
-        if (CChatRoom* room = view.rooms[std::size_t(index)].get())
-            conversation.Sending().SendText(*room, view.ownNickname, kAwayNoticeType, text);
-    }
+    for (CChatRoom* room : host.state.Rooms())
+        sending.SendText(*room, host.state.OwnNickname(), MessageType::AwayNotice, text);
 }
 
 void CAwayMode::GoAway(const std::string& text) {
     NotifyRooms(text);
     // After the notices, as the user would see it on the wire, even when they wait for a
     // translation.
-    QPointer<CMsChatPr> control = view.Control();
+    QPointer<CMsChatPr> control = host.panes.Control();
     conversation.PostSend([control, text] {
         try {
             if (control)
@@ -61,7 +58,7 @@ void CAwayMode::GoAway(const std::string& text) {
 
 void CAwayMode::ComeBack() {
     NotifyRooms(std::string());
-    QPointer<CMsChatPr> control = view.Control();
+    QPointer<CMsChatPr> control = host.panes.Control();
     conversation.PostSend([control] {
         try {
             if (control)

@@ -1,19 +1,17 @@
 #pragma once
 
-#include <QObject>
+#include "chat/ChatHost.h"
 
 #include <string>
 
-class CGabbexView;
+class CSendMessages;
 class CSendReceive;
 
 // Away mode: command 32854 tells every open room that the user is away, with a reason, or that
 // he is back, and tells the control. Nothing else in the client changes while he is away.
-class CAwayMode : public QObject {
-    Q_OBJECT
-
+class CAwayMode {
 public:
-    explicit CAwayMode(CSendReceive& conversation);
+    CAwayMode(const CChatHost& host, CSendReceive& conversation, CSendMessages& sending);
 
     // Command 32854.
     void AwayCommand();
@@ -24,6 +22,7 @@ public:
 private:
     void NotifyRooms(const std::string& text);
 
+    CChatHost host;
     CSendReceive& conversation;
-    CGabbexView& view;
+    CSendMessages& sending;
 };

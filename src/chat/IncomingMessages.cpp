@@ -1,14 +1,15 @@
 #include "chat/IncomingMessages.h"
 
-#include "app/GabbexView.h"
 #include "chat/ChatLog.h"
+#include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/MessageAlert.h"
+#include "chat/Prompter.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendReceive.h"
+#include "chat/ViewState.h"
 #include "control/DispatchException.h"
-#include "control/MsChatPr.h"
 #include "display/History.h"
 #include "display/LineFormat.h"
 #include "resources/StringTable.h"
@@ -63,37 +64,24 @@ bool StartsWithAwayIgnoringCase(const std::string& text) {
 
 } // namespace
 
-CIncomingMessages::CIncomingMessages(CSendReceive& conversation)
-    : QObject(&conversation), conversation(conversation), view(conversation.View()) {
-    setObjectName(QStringLiteral("incomingMessages"));
-    CMsChatPr* control = view.Control();
-    if (!control)
-        return;
-    connect(control, &CMsChatPr::RoomMessageReceived, this,
-            [this](const CRoomObject& room, const std::string& sender, std::int32_t type,
-                   const CVariant& text, const CVariant&,
-                   const CVariant&) { RoomMessageReceived(room, sender, type, text); });
-    connect(control, &CMsChatPr::PrivateMessageReceived, this,
-            [this](const std::string& sender, std::int32_t type, const CVariant& text,
-                   const CVariant&) { PrivateMessageReceived(sender, type, text); });
-    connect(control, &CMsChatPr::RoomError, this, &CIncomingMessages::RoomError);
-    connect(control, &CMsChatPr::InvitationReceived, this, &CIncomingMessages::InvitationReceived);
-}
+CIncomingMessages::CIncomingMessages(const CChatHost& host, CSendReceive& conversation,
+                                     CRoomTabs& roomTabs, CMessageAlert& alert)
+    : host(host), conversation(conversation), roomTabs(roomTabs), alert(alert) {}
 
 bool CIncomingMessages::AcceptsRoomMessage(std::int32_t type, const CVariant& text) {
     switch (type) {
-    case 0x01:
-    case 0x02:
+    case MessageType::Notice:
+    case MessageType::Data:
     case 0x04:
     case 0x08:
     case 0x10:
-    case 0x40:
-    case 0x80:
-    case 0x100:
-    case 0x200:
+    case MessageType::Thought:
+    case MessageType::Action:
+    case MessageType::Sound:
+    case MessageType::AwayNotice:
         return true;
-    case 0x00:
-    case 0x20:
+    case MessageType::Say:
+    case MessageType::Whisper:
         return text.HoldsText();
     default:
         return false;
@@ -102,11 +90,11 @@ bool CIncomingMessages::AcceptsRoomMessage(std::int32_t type, const CVariant& te
 
 int CIncomingMessages::TabMarkFor(std::int32_t type) {
     switch (type) {
-    case 0x00:
+    case MessageType::Say:
         return kMarkText;
-    case 0x20:
+    case MessageType::Whisper:
         return kMarkWhisper;
-    case 0x80:
+    case MessageType::Action:
         return kMarkAction;
     default:
         return kMarkNone;
@@ -115,11 +103,11 @@ int CIncomingMessages::TabMarkFor(std::int32_t type) {
 
 CChatSounds::Event CIncomingMessages::SoundFor(std::int32_t type) {
     switch (type) {
-    case 0x00:
+    case MessageType::Say:
         return CChatSounds::Says;
-    case 0x20:
+    case MessageType::Whisper:
         return CChatSounds::Whispers;
-    case 0x80:
+    case MessageType::Action:
         return CChatSounds::Action;
     default:
         return CChatSounds::Notice;
@@ -127,8 +115,7 @@ CChatSounds::Event CIncomingMessages::SoundFor(std::int32_t type) {
 }
 
 void CIncomingMessages::Alert(CChatSounds::Event event) {
-    if (CMessageAlert* alert = CMessageAlert::Of(view))
-        alert->AlertMessage(event);
+    alert.AlertMessage(event);
 }
 
 void CIncomingMessages::RoomMessageReceived(const CRoomObject& room, const std::string& sender,
@@ -136,13 +123,13 @@ void CIncomingMessages::RoomMessageReceived(const CRoomObject& room, const std::
     if (!AcceptsRoomMessage(type, value))
         return;
     const std::string text = value.Text();
-    const int index = view.LookupRoom(room);
-    CChatRoom* record = view.RoomAt(index);
+    const int index = host.state.LookupRoom(room);
+    CChatRoom* record = host.state.RoomAt(index);
     if (!record)
         return;
-    if (index != view.currentTab)
-        view.SetTabMark(index, TabMarkFor(type));
-    if (type == kAwayNoticeType && StartsWithAwayIgnoringCase(text)) {
+    if (index != host.state.CurrentTab())
+        host.panes.SetTabMark(index, TabMarkFor(type));
+    if (type == MessageType::AwayNotice && StartsWithAwayIgnoringCase(text)) {
         // In the room's order too: the sender's row may come with a join still held back.
         conversation.PostRoomLine(room,
                                   [sender, text](CChatRoom& r) { MarkAway(r, sender, text); });
@@ -167,12 +154,12 @@ void CIncomingMessages::MarkAway(CChatRoom& room, const std::string& sender,
 
 void CIncomingMessages::ShowInRoom(CChatRoom& room, const std::string& sender, std::int32_t type,
                                    const std::string& text) {
-    const std::string roomText = view.Settings().format.stripCodes ? StripControlCodes(text) : text;
+    const std::string roomText = host.settings.format.stripCodes ? StripControlCodes(text) : text;
     const CRoomLanguages languages = CRoomLanguages::Of(room);
     const auto show = [sender, type, roomText](const CIncomingText& line, CChatRoom& r) {
         r.history->AddMessageLine(sender, type, line.shownText, std::string());
         if (line.roomTextLine)
-            r.history->AddMessageLine(sender, kRoomTextType, roomText, std::string());
+            r.history->AddMessageLine(sender, MessageType::RoomText, roomText, std::string());
     };
     if (room.roomObject.IsNull()) {
         show(TranslateIncoming(languages, type, roomText, {}), room);
@@ -195,37 +182,36 @@ void CIncomingMessages::ShowInRoom(CChatRoom& room, const std::string& sender, s
 void CIncomingMessages::PrivateMessageReceived(const std::string& sender, std::int32_t type,
                                                const CVariant& value) {
     const std::string text = value.Text();
-    if (type == 0x00) {
+    if (type == MessageType::Say) {
         ShowPrivateInRoom(sender, text);
         Alert(CChatSounds::Whispers);
     }
     // Every plain private message is also logged in the server pane.
-    if (type < 0x20 && value.IsString()) {
+    if (type < MessageType::Whisper && value.IsString()) {
         LogPrivateMessage(sender, type, text, StyleNotice);
-        view.SetTabMark(kServerTab, kMarkPrivateLogged);
+        host.panes.SetTabMark(kServerTab, kMarkPrivateLogged);
         Alert(CChatSounds::Notice);
     }
 }
 
 void CIncomingMessages::ShowPrivateInRoom(const std::string& sender, const std::string& text) {
-    const CRoomTabs* tabs = CRoomTabs::Of(view);
-    if (tabs && view.IsRoomTab() && tabs->RoomHasMember(view.currentTab, sender)) {
-        ShowInRoom(*view.CurrentRoom(), sender, 0x20, text);
+    if (host.state.IsRoomTab() && roomTabs.RoomHasMember(host.state.CurrentTab(), sender)) {
+        ShowInRoom(*host.state.CurrentRoom(), sender, MessageType::Whisper, text);
         return;
     }
-    const int index = tabs ? tabs->FindRoomWithMember(sender) : -1;
-    if (index >= CGabbexView::kFirstRoomTab) {
-        ShowInRoom(*view.rooms[std::size_t(index)], sender, 0x20, text);
-        view.SetTabMark(index, kMarkWhisper);
+    const int index = roomTabs.FindRoomWithMember(sender);
+    if (index >= CViewState::kFirstRoomTab) {
+        ShowInRoom(*host.state.RoomAt(index), sender, MessageType::Whisper, text);
+        host.panes.SetTabMark(index, kMarkWhisper);
         return;
     }
-    LogPrivateMessage(sender, 0x20, text, StyleWhisper);
-    view.SetTabMark(kServerTab, kMarkWhisper);
+    LogPrivateMessage(sender, MessageType::Whisper, text, StyleWhisper);
+    host.panes.SetTabMark(kServerTab, kMarkWhisper);
 }
 
 void CIncomingMessages::LogPrivateMessage(const std::string& sender, std::int32_t type,
                                           const std::string& text, int style) {
-    CHistory* pane = view.ServerPane();
+    CHistory* pane = host.panes.ServerPane();
     if (!pane)
         return;
     pane->AppendStyled(style, kPrivateFrom);
@@ -234,11 +220,11 @@ void CIncomingMessages::LogPrivateMessage(const std::string& sender, std::int32_
 
 void CIncomingMessages::RoomError(const CRoomObject& room, std::int32_t code,
                                   const std::string& description) {
-    const CChatRoom* record = view.RoomRecord(room);
+    const CChatRoom* record = host.state.RoomRecord(room);
     if (!record)
         return;
     if (code == kKeyNeededError) {
-        view.roomKeyNeeded = true;
+        host.state.SetRoomKeyNeeded(true);
         return;
     }
     std::string roomName = record->roomName;
@@ -247,7 +233,7 @@ void CIncomingMessages::RoomError(const CRoomObject& room, std::int32_t code,
     } catch (const CDispatchException& error) {
         qCDebug(lcChat) << "room name of a room error:" << error.what();
     }
-    view.Prompter().MessageBox(QString::fromStdString(
+    host.prompter.MessageBox(QString::fromStdString(
         Fill(IDS_ROOM_ERROR, {roomName, std::to_string(std::uint32_t(code)), description})));
 }
 
@@ -255,16 +241,15 @@ void CIncomingMessages::InvitationReceived(const std::string& roomName, const CI
     std::string nickname;
     if (!inviter.IsNull() && inviter.HasItem("Nickname"))
         nickname = inviter.Item("Nickname").Deref().ToString();
-    if (CHistory* pane = view.ServerPane()) {
+    if (CHistory* pane = host.panes.ServerPane()) {
         pane->AppendStyled(StyleNotice, "\n\t");
         pane->AppendStyled(StyleNotice, Fill(IDS_INVITED, {roomName, nickname}));
         pane->AppendStyled(StyleNotice, "\n");
     }
-    const int answer = view.Prompter().MessageBox(
+    const int answer = host.prompter.MessageBox(
         QString::fromStdString(Fill(IDS_INVITED_ASK, {roomName, nickname})),
         MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES)
         return;
-    if (CRoomTabs* tabs = CRoomTabs::Of(view))
-        tabs->EnterRoomByName(roomName, std::string());
+    roomTabs.EnterRoomByName(roomName, std::string());
 }

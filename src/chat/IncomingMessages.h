@@ -1,27 +1,26 @@
 #pragma once
 
+#include "chat/ChatHost.h"
 #include "control/ItemBag.h"
 #include "control/RoomObject.h"
 #include "control/Variant.h"
 #include "sound/ChatSounds.h"
 
-#include <QObject>
-
 #include <cstdint>
 #include <string>
 
 class CChatRoom;
-class CGabbexView;
+class CMessageAlert;
+class CRoomTabs;
 class CSendReceive;
 
 // What other people say: room and private messages, room errors and invitations. Decides where
 // a text goes (a room's conversation or the server pane), how it is cleaned and translated,
 // which mark the room's tab gets and which message alert is raised.
-class CIncomingMessages : public QObject {
-    Q_OBJECT
-
+class CIncomingMessages {
 public:
-    explicit CIncomingMessages(CSendReceive& conversation);
+    CIncomingMessages(const CChatHost& host, CSendReceive& conversation, CRoomTabs& roomTabs,
+                      CMessageAlert& alert);
 
     void RoomMessageReceived(const CRoomObject& room, const std::string& sender, std::int32_t type,
                              const CVariant& text);
@@ -51,6 +50,8 @@ private:
                            int style);
     void Alert(CChatSounds::Event event);
 
+    CChatHost host;
     CSendReceive& conversation;
-    CGabbexView& view;
+    CRoomTabs& roomTabs;
+    CMessageAlert& alert;
 };

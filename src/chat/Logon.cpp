@@ -1,9 +1,11 @@
 #include "chat/Logon.h"
 
-#include "app/CommandTable.h"
-#include "app/GabbexView.h"
 #include "chat/ChatLog.h"
+#include "chat/ChatPanes.h"
+#include "chat/CommandTable.h"
 #include "chat/LogonDlg.h"
+#include "chat/Prompter.h"
+#include "chat/ViewState.h"
 #include "control/DispatchException.h"
 #include "control/MsChatPr.h"
 #include "display/History.h"
@@ -43,47 +45,31 @@ void AddRoomColumn(QTreeWidget* list, const QString& header, int width) {
 
 } // namespace
 
-CLogon::CLogon(CGabbexView& view, const CRegistryStore& store)
-    : QObject(&view), view(view), store(store) {
-    setObjectName(QStringLiteral("logon"));
+CLogon::CLogon(const CChatHost& host, const CRegistryStore& store) : host(host), store(store) {
     exitProcess = [this](int code) {
         // Under a scripted prompter (tests) the process must live on to report.
-        if (this->view.Prompter().IsScripted()) {
+        if (this->host.prompter.IsScripted()) {
             qCWarning(lcChat) << "Exit from the logon dialog while prompts are scripted";
             return;
         }
         std::exit(code);
     };
-    CCommandTable& commands = view.Commands();
-    commands.SetHandler(ID_LOGIN, [this] { LogInCommand(); });
-    commands.SetHandler(ID_LOGOUT, [this] { LogOutCommand(); });
-    if (CMsChatPr* control = view.Control()) {
-        // The view mirrors the state first; these run after it.
-        connect(control, &CMsChatPr::ConnectionStateChanged, this, &CLogon::ConnectionStateChanged);
-        connect(control, &CMsChatPr::ConnectionError, this,
-                [this](std::int32_t code, const std::string& description, const CVariant&) {
-                    ConnectionError(code, description);
-                });
-        connect(control, &CMsChatPr::ServerTextReceived, this, &CLogon::ServerTextReceived);
-    }
-}
-
-CLogon* CLogon::Of(const CGabbexView& view) {
-    return view.findChild<CLogon*>(QString(), Qt::FindDirectChildrenOnly);
+    host.commands.SetHandler(ID_LOGIN, [this] { LogInCommand(); });
+    host.commands.SetHandler(ID_LOGOUT, [this] { LogOutCommand(); });
 }
 
 void CLogon::LogInCommand() {
-    CLogonDlg dialog(store, view.Prompter(), &view);
-    dialog.SetShowHelpContents([this] { view.Commands().Run(ID_HELP_CONTENTS); });
+    CLogonDlg dialog(store, host.prompter, host.panes.DialogParent());
+    dialog.SetShowHelpContents([this] { host.commands.Run(ID_HELP_CONTENTS); });
     dialog.LoadEntries();
-    if (view.Prompter().DoModal(dialog) != QDialog::Accepted) {
-        StoreSettings(view.Settings(), store);
+    if (host.prompter.DoModal(dialog) != QDialog::Accepted) {
+        StoreSettings(host.settings, store);
         exitProcess(0);
         return;
     }
-    view.listRoomsAtLogon = dialog.listRooms;
-    view.ownNickname = dialog.nickname;
-    CMsChatPr* control = view.Control();
+    host.state.SetListRoomsAtLogon(dialog.listRooms);
+    host.state.SetOwnNickname(dialog.nickname);
+    CMsChatPr* control = host.panes.Control();
     if (!control)
         return;
     try {
@@ -96,11 +82,12 @@ void CLogon::LogInCommand() {
 }
 
 void CLogon::LogOutCommand() {
-    if (CHistory* pane = view.ServerPane())
+    if (CHistory* pane = host.panes.ServerPane())
         pane->AppendStyled(StyleQuit, "\n");
-    if (CMsChatPr* control = view.Control()) {
+    if (CMsChatPr* control = host.panes.Control()) {
         try {
-            if (view.connectionState == 1 || view.connectionState == 3)
+            if (host.state.IsConnection(ConnectionState::Connecting) ||
+                host.state.IsConnection(ConnectionState::LoggingOn))
                 control->CancelLogOn();
             else
                 control->Disconnect();
@@ -108,26 +95,26 @@ void CLogon::LogOutCommand() {
             ConnectionError(error.code(), error.description());
         }
     }
-    ClearRoomList(view.RoomList());
+    ClearRoomList(host.panes.RoomList());
 }
 
 void CLogon::ConnectionStateChanged(ConnectionState newState) {
     if (newState != ConnectionState::LoggedOn)
         return;
-    if (view.listRoomsAtLogon)
-        view.Commands().Run(ID_LIST_ROOMS);
+    if (host.state.ListRoomsAtLogon())
+        host.commands.Run(ID_LIST_ROOMS);
     else
-        AddRoomColumn(view.RoomList(), LoadQString(IDS_ROOM_LIST_HINT), kHintColumnWidth);
+        AddRoomColumn(host.panes.RoomList(), LoadQString(IDS_ROOM_LIST_HINT), kHintColumnWidth);
 }
 
 void CLogon::ConnectionError(std::int32_t code, const std::string& description) {
     const QString text = QString::asprintf(LoadString(IDS_CONNECTION_ERROR).c_str(), unsigned(code),
                                            description.c_str());
-    view.Prompter().MessageBox(text);
+    host.prompter.MessageBox(text);
 }
 
 void CLogon::ServerTextReceived(std::int32_t kind, const std::string& text) {
-    CHistory* pane = view.ServerPane();
+    CHistory* pane = host.panes.ServerPane();
     if (!pane)
         return;
     if (!anyServerText || kind != lastServerTextKind) {

@@ -1,28 +1,24 @@
 #pragma once
 
+#include "chat/ChatHost.h"
 #include "chattypes/ConnectionState.h"
 
-#include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-class CGabbexView;
 class CRegistryStore;
 
 // Connecting and logging on: the Log in and Log out commands, and the connection events of the
 // control (state, errors, server texts).
-class CLogon : public QObject {
-    Q_OBJECT
-
+class CLogon {
 public:
     // How the program ends when the user leaves the logon dialog with Exit.
     using ExitProcess = std::function<void(int code)>;
 
-    CLogon(CGabbexView& view, const CRegistryStore& store);
-
-    static CLogon* Of(const CGabbexView& view);
+    CLogon(const CChatHost& host, const CRegistryStore& store);
     void SetExitProcess(ExitProcess exit) { exitProcess = std::move(exit); }
 
     void LogInCommand();
@@ -38,7 +34,7 @@ public:
     static constexpr int kHintColumnWidth = 518;
 
 private:
-    CGabbexView& view;
+    CChatHost host;
     const CRegistryStore& store;
     ExitProcess exitProcess;
     // The kind of the last server text shown, across the whole run; none at first.

@@ -1,6 +1,6 @@
 #include "chat/LogonDlg.h"
 
-#include "app/Prompter.h"
+#include "chat/Prompter.h"
 #include "resources/StringTable.h"
 #include "settings/Registry.h"
 

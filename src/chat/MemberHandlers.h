@@ -1,23 +1,18 @@
 #pragma once
 
+#include "chat/ChatHost.h"
 #include "control/ItemBag.h"
 #include "control/Variant.h"
 
-#include <QObject>
-
 #include <string>
 
-class CChatRoom;
-class CGabbexView;
 class CRoomObject;
 
 // Routes the control's member events to the room record they belong to; events for a room
 // the client holds no record of are ignored.
-class CMemberHandlers : public QObject {
-    Q_OBJECT
-
+class CMemberHandlers {
 public:
-    explicit CMemberHandlers(CGabbexView& view);
+    explicit CMemberHandlers(const CChatHost& host) : host(host) {}
 
     void MemberListBegin(const CRoomObject& room);
     void MemberListEnd(const CRoomObject& room);
@@ -30,5 +25,5 @@ public:
                       const std::string& reason);
 
 private:
-    CGabbexView& view;
+    CChatHost host;
 };

@@ -1,42 +1,38 @@
 #include "chat/MessageAlert.h"
 
-#include "app/CommandTable.h"
-#include "app/GabbexView.h"
+#include "chat/ChatPanes.h"
+#include "chat/CommandTable.h"
+#include "chat/ViewState.h"
 #include "resources/ResourceIds.h"
 
-CMessageAlert::CMessageAlert(CGabbexView& view, const CRegistryStore& store)
-    : QObject(&view), view(view), sounds(store) {
-    setObjectName(QStringLiteral("messageAlert"));
-    view.Commands().SetHandler(ID_BEEPS, [this] { ToggleBeeps(); });
+CMessageAlert::CMessageAlert(const CChatHost& host, const CRegistryStore& store)
+    : host(host), sounds(store) {
+    host.commands.SetHandler(ID_BEEPS, [this] { ToggleBeeps(); });
     blinkTimer.setInterval(kBlinkMs);
     connect(&blinkTimer, &QTimer::timeout, this, &CMessageAlert::BlinkTick);
     blinkTimer.start();
 }
 
-CMessageAlert* CMessageAlert::Of(const CGabbexView& view) {
-    return view.findChild<CMessageAlert*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 void CMessageAlert::AlertMessage(CChatSounds::Event event) {
-    if (!view.messageBeeps)
+    if (!host.state.MessageBeeps())
         return;
     sounds.PlayEvent(event);
-    view.unseenMessages = true;
+    host.state.SetUnseenMessages(true);
 }
 
 void CMessageAlert::ToggleBeeps() {
-    view.messageBeeps = !view.messageBeeps;
-    view.unseenMessages = false;
+    host.state.SetMessageBeeps(!host.state.MessageBeeps());
+    host.state.SetUnseenMessages(false);
     // The flashing stops at once, not at the next tick.
     RestoreCaption();
 }
 
 void CMessageAlert::BlinkTick() {
-    if (!view.unseenMessages) {
+    if (!host.state.UnseenMessages()) {
         RestoreCaption();
         return;
     }
-    QWidget* window = view.window();
+    QWidget* window = host.panes.DialogParent()->window();
     if (marked) {
         RestoreCaption();
     } else {
@@ -50,5 +46,5 @@ void CMessageAlert::RestoreCaption() {
     if (!marked)
         return;
     marked = false;
-    view.window()->setWindowTitle(steadyTitle);
+    host.panes.DialogParent()->window()->setWindowTitle(steadyTitle);
 }

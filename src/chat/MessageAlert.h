@@ -1,12 +1,12 @@
 #pragma once
 
+#include "chat/ChatHost.h"
 #include "sound/ChatSounds.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
-class CGabbexView;
 class CRegistryStore;
 
 // The message alert of the view: while beeps are on, an arriving message plays its sound event
@@ -15,9 +15,7 @@ class CMessageAlert : public QObject {
     Q_OBJECT
 
 public:
-    CMessageAlert(CGabbexView& view, const CRegistryStore& store);
-
-    static CMessageAlert* Of(const CGabbexView& view);
+    CMessageAlert(const CChatHost& host, const CRegistryStore& store);
 
     // Plays the event and sets unseenMessages when messageBeeps is on; nothing otherwise.
     void AlertMessage(CChatSounds::Event event);
@@ -34,7 +32,7 @@ private:
     void RestoreCaption();
     void ToggleBeeps();
 
-    CGabbexView& view;
+    CChatHost host;
     CChatSounds sounds;
     QTimer blinkTimer;
     bool marked = false;

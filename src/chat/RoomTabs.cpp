@@ -1,13 +1,14 @@
 #include "chat/RoomTabs.h"
 
-#include "app/CommandTable.h"
-#include "app/GabbexView.h"
-#include "app/RoomsTab.h"
 #include "chat/ChatLog.h"
+#include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
 #include "chat/EnterRoomDlg.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/PasswordDlg.h"
+#include "chat/Prompter.h"
+#include "chat/ViewState.h"
 #include "control/DispatchException.h"
 #include "control/ItemBag.h"
 #include "control/MsChatPr.h"
@@ -41,23 +42,16 @@ std::string RoomLanguage(const CRoomObject& room) {
 
 } // namespace
 
-CRoomTabs::CRoomTabs(CGabbexView& view) : QObject(&view), view(view) {
-    setObjectName(QStringLiteral("roomTabs"));
-    CCommandTable& commands = view.Commands();
+CRoomTabs::CRoomTabs(const CChatHost& host) : host(host) {
+    CCommandTable& commands = host.commands;
     commands.SetHandler(ID_ROOM_ENTER, [this] { EnterRoomCommand(); });
     commands.SetHandler(ID_FILE_NEW, [this] { EnterRoomCommand(); });
     commands.SetHandler(ID_ROOMLIST_ENTER, [this] { EnterListedRoomCommand(); });
     commands.SetHandler(ID_ROOM_EXIT, [this] { ExitRoomCommand(); });
-    if (CMsChatPr* control = view.Control())
-        connect(control, &CMsChatPr::RoomStateChanged, this, &CRoomTabs::RoomStateChanged);
-}
-
-CRoomTabs* CRoomTabs::Of(const CGabbexView& view) {
-    return view.findChild<CRoomTabs*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void CRoomTabs::ShowMessage(int stringId) {
-    view.Prompter().MessageBox(LoadQString(stringId));
+    host.prompter.MessageBox(LoadQString(stringId));
 }
 
 void CRoomTabs::DropRoomObject(CChatRoom& room) {
@@ -73,7 +67,7 @@ void CRoomTabs::DropRoomObject(CChatRoom& room) {
 }
 
 void CRoomTabs::EnterRoomAt(int index, const std::string& name, const std::string& key) {
-    CChatRoom* room = view.RoomAt(index);
+    CChatRoom* room = host.state.RoomAt(index);
     if (!room)
         return;
     room->roomName = name;
@@ -86,20 +80,20 @@ void CRoomTabs::EnterRoomAt(int index, const std::string& name, const std::strin
     } catch (const CDispatchException& error) {
         // No state event will ever come for a room the control refused to enter: say why
         // and give the tab up instead of leaving it behind empty.
-        view.Prompter().MessageBox(QString::fromStdString(error.description()),
-                                   MB_OK | MB_ICONEXCLAMATION);
+        host.prompter.MessageBox(QString::fromStdString(error.description()),
+                                 MB_OK | MB_ICONEXCLAMATION);
         RemoveRoomTab(index);
         return;
     }
     if (room->memberList->TakeImageFailure())
-        view.Prompter().MessageBox(QStringLiteral("Unable to list view images!"));
-    const CChatSettings& settings = view.Settings();
+        host.prompter.MessageBox(QStringLiteral("Unable to list view images!"));
+    const CChatSettings& settings = host.settings;
     room->history->SetBackgroundColor(settings.backgrounds[BackgroundHistory].color);
     room->memberList->SetBackgroundColor(settings.backgrounds[BackgroundMemberList].color);
     room->memberList->SetTextColor(settings.textStyles[StyleMemberList].color);
-    view.Tabs()->SetTabText(index, name);
-    view.SelectTab(view.lastTab);
-    view.update();
+    host.panes.SetTabText(index, name);
+    host.panes.SelectTab(host.state.LastTab());
+    host.panes.Refresh();
 }
 
 void CRoomTabs::EnterRoomByName(const std::string& name, const std::string& key) {
@@ -107,57 +101,47 @@ void CRoomTabs::EnterRoomByName(const std::string& name, const std::string& key)
         ShowMessage(IDS_ALREADY_IN_ROOM);
         return;
     }
-    if (view.NewRoomTab())
-        EnterRoomAt(view.lastTab, name, key);
+    if (host.panes.NewRoomTab())
+        EnterRoomAt(host.state.LastTab(), name, key);
 }
 
 void CRoomTabs::RemoveRoomTab(int index) {
-    CChatRoom* room = view.RoomAt(index);
+    CChatRoom* room = host.state.RoomAt(index);
     if (!room)
         return;
     DropRoomObject(*room);
-    {
-        // The records move below; no tab change may run before they have.
-        const QSignalBlocker blocker(view.Tabs());
-        view.Tabs()->RemoveTab(index);
-    }
-    view.rooms[std::size_t(index)].reset();
-    for (int i = index + 1; i <= view.lastTab; ++i) {
-        auto& moved = view.rooms[std::size_t(i)];
-        if (moved)
-            --moved->tabIndex;
-        view.rooms[std::size_t(i - 1)] = std::move(moved);
-    }
-    --view.lastTab;
-    const int show = index > view.lastTab ? view.lastTab : index;
+    // The records move below; no tab change may run before they have.
+    host.panes.RemoveTabLabel(index);
+    // The tab change compares with the tab selected before; that one is gone, and the state
+    // makes the tab at its place (or the one before) the current one.
+    host.state.RemoveRoom(index).reset();
+    const int show = host.state.CurrentTab();
     // Hide every room pane but the one to show, wherever the tabs moved.
-    for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
-        if (CChatRoom* other = view.RoomAt(i); other && i != show) {
+    for (int i = CViewState::kFirstRoomTab; i <= host.state.LastTab(); ++i) {
+        if (CChatRoom* other = host.state.RoomAt(i); other && i != show) {
             other->history->hide();
             other->memberList->hide();
         }
     }
-    // The tab change compares with the tab selected before; that one is gone.
-    view.currentTab = show;
-    view.SelectTab(show);
-    view.update();
+    host.panes.SelectTab(show);
+    host.panes.Refresh();
 }
 
 bool CRoomTabs::IsRoomOpen(const std::string& name) const {
-    for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
-        if (const CChatRoom* room = view.RoomAt(i); room && room->roomName == name)
+    for (const CChatRoom* room : host.state.Rooms()) {
+        if (room->roomName == name)
             return true;
     }
     return false;
 }
 
 bool CRoomTabs::RoomHasMember(int index, const std::string& nickname) const {
-    const CChatRoom* room = view.RoomAt(index);
+    const CChatRoom* room = host.state.RoomAt(index);
     return room && room->memberList && room->memberList->FindRow(nickname) >= 0;
 }
 
 int CRoomTabs::FindRoomWithMember(const std::string& nickname) const {
-    for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
+    for (int i = CViewState::kFirstRoomTab; i <= host.state.LastTab(); ++i) {
         if (RoomHasMember(i, nickname))
             return i;
     }
@@ -165,36 +149,29 @@ int CRoomTabs::FindRoomWithMember(const std::string& nickname) const {
 }
 
 void CRoomTabs::SetHistoryBackground(ColorRef color) {
-    for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
-        if (CChatRoom* room = view.RoomAt(i))
-            room->history->SetBackgroundColor(color);
-    }
+    for (CChatRoom* room : host.state.Rooms())
+        room->history->SetBackgroundColor(color);
 }
 
 void CRoomTabs::SetMemberListBackground(ColorRef color) {
-    for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
-        if (CChatRoom* room = view.RoomAt(i))
-            room->memberList->SetBackgroundColor(color);
-    }
+    for (CChatRoom* room : host.state.Rooms())
+        room->memberList->SetBackgroundColor(color);
 }
 
 void CRoomTabs::SetMemberListTextColor(ColorRef color) {
-    for (int i = CGabbexView::kFirstRoomTab; i <= view.lastTab; ++i) {
-        if (CChatRoom* room = view.RoomAt(i))
-            room->memberList->SetTextColor(color);
-    }
+    for (CChatRoom* room : host.state.Rooms())
+        room->memberList->SetTextColor(color);
 }
 
 void CRoomTabs::EnterRoomCommand() {
-    CEnterRoomDlg dialog(&view);
+    CEnterRoomDlg dialog(host.panes.DialogParent());
     for (;;) {
         dialog.Prepare();
-        const int result = view.Prompter().DoModal(dialog);
+        const int result = host.prompter.DoModal(dialog);
         if (result == QDialog::Rejected)
             return;
         if (result != QDialog::Accepted) {
-            view.Prompter().MessageBox(
-                QString::asprintf("Error Displaying the dialog: %i", result));
+            host.prompter.MessageBox(QString::asprintf("Error Displaying the dialog: %i", result));
             return;
         }
         if (const int problem = RoomNameProblem(dialog.roomName)) {
@@ -205,36 +182,35 @@ void CRoomTabs::EnterRoomCommand() {
             ShowMessage(IDS_ALREADY_IN_ROOM);
             return;
         }
-        if (view.NewRoomTab())
-            EnterRoomAt(view.currentTab, dialog.roomName, dialog.password);
+        if (host.panes.NewRoomTab())
+            EnterRoomAt(host.state.CurrentTab(), dialog.roomName, dialog.password);
         return;
     }
 }
 
 void CRoomTabs::EnterListedRoomCommand() {
-    QTreeWidget* list = view.RoomList();
-    const QTreeWidgetItem* row = list && view.roomListClickedRow >= 0
-                                     ? list->topLevelItem(view.roomListClickedRow)
-                                     : nullptr;
+    QTreeWidget* list = host.panes.RoomList();
+    const int clicked = host.panes.RoomListClickedRow();
+    const QTreeWidgetItem* row = list && clicked >= 0 ? list->topLevelItem(clicked) : nullptr;
     const std::string name = row ? row->text(0).toStdString() : std::string();
     if (!BeginsLikeRoom(name)) {
-        view.Prompter().MessageBox(QStringLiteral("Select the Room Name Only."));
+        host.prompter.MessageBox(QStringLiteral("Select the Room Name Only."));
         return;
     }
     if (IsRoomOpen(name)) {
         ShowMessage(IDS_ALREADY_IN_ROOM);
         return;
     }
-    CPasswordDlg dialog(&view);
-    if (view.Prompter().DoModal(dialog) != QDialog::Accepted)
+    CPasswordDlg dialog(host.panes.DialogParent());
+    if (host.prompter.DoModal(dialog) != QDialog::Accepted)
         return;
-    if (view.NewRoomTab())
-        EnterRoomAt(view.lastTab, name, dialog.Key());
+    if (host.panes.NewRoomTab())
+        EnterRoomAt(host.state.LastTab(), name, dialog.Key());
 }
 
 void CRoomTabs::ExitRoomCommand() {
-    CChatRoom* room = view.CurrentRoom();
-    if (view.connectionState != 4 || !room || room->roomObject.IsNull())
+    CChatRoom* room = host.state.CurrentRoom();
+    if (!host.state.IsConnection(ConnectionState::LoggedOn) || !room || room->roomObject.IsNull())
         return;
     try {
         if (room->roomObject.RoomState() != 0)
@@ -245,12 +221,12 @@ void CRoomTabs::ExitRoomCommand() {
 }
 
 void CRoomTabs::RoomStateChanged(const CRoomObject& room, int newState) {
-    const int index = view.LookupRoom(room);
+    const int index = host.state.LookupRoom(room);
     if (index < 0)
         return;
     if (newState == 0) {
-        if (view.roomKeyNeeded) {
-            view.roomKeyNeeded = false;
+        if (host.state.RoomKeyNeeded()) {
+            host.state.SetRoomKeyNeeded(false);
             AskKeyAgain(room);
         } else {
             RemoveRoomTab(index);
@@ -261,11 +237,11 @@ void CRoomTabs::RoomStateChanged(const CRoomObject& room, int newState) {
 }
 
 void CRoomTabs::AskKeyAgain(const CRoomObject& room) {
-    CPasswordDlg dialog(&view);
-    const int result = view.Prompter().DoModal(dialog);
+    CPasswordDlg dialog(host.panes.DialogParent());
+    const int result = host.prompter.DoModal(dialog);
     // Tabs may have moved or gone while the dialog was open: find the record again.
-    const int index = view.LookupRoom(room);
-    CChatRoom* record = view.RoomAt(index);
+    const int index = host.state.LookupRoom(room);
+    CChatRoom* record = host.state.RoomAt(index);
     if (!record)
         return;
     if (result == QDialog::Accepted) {

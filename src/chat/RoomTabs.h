@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatHost.h"
 #include "settings/ColorRef.h"
 
 #include <QObject>
@@ -7,20 +8,17 @@
 #include <string>
 
 class CChatRoom;
-class CGabbexView;
 class CRoomObject;
 
 // Entering, leaving and removing rooms and their tabs, the room commands and the room state
-// event. It works on the view's room records and tabs; the view makes and selects tabs.
+// event. It works on the view state's room records and the view's tabs; the view makes and
+// selects tabs.
 class CRoomTabs : public QObject {
     Q_OBJECT
 
 public:
-    // Attaches the room commands to the view's command table and listens to the control.
-    explicit CRoomTabs(CGabbexView& view);
-
-    // The instance attached to a view, or null.
-    static CRoomTabs* Of(const CGabbexView& view);
+    // Attaches the room commands to the view's command table.
+    explicit CRoomTabs(const CChatHost& host);
 
     // Enters a room into the record at index: makes its room object and asks to enter.
     void EnterRoomAt(int index, const std::string& name, const std::string& key);
@@ -58,5 +56,5 @@ private:
     void AskKeyAgain(const CRoomObject& room);
     void ShowMessage(int stringId);
 
-    CGabbexView& view;
+    CChatHost host;
 };

@@ -1,18 +1,21 @@
 #include "chat/SendMessages.h"
 
-#include "app/CommandTable.h"
-#include "app/GabbexView.h"
 #include "chat/ChatLog.h"
+#include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
+#include "chat/LanguageCommands.h"
 #include "chat/MemberListCtrl.h"
+#include "chat/Prompter.h"
 #include "chat/SendReceive.h"
+#include "chat/ViewState.h"
+#include "chattypes/ChatModes.h"
 #include "control/DispatchException.h"
 #include "control/MsChatPr.h"
 #include "display/History.h"
 #include "display/InputREdit.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
-#include "translation/Languages.h"
 #include "translation/TranslationFlow.h"
 
 #include <QPointer>
@@ -24,35 +27,33 @@ namespace {
 
 constexpr int IDS_SELECT_MEMBER = 61204;
 constexpr int IDS_NOT_YOURSELF = 62330;
-constexpr std::int32_t kSay = 0x00;
-constexpr std::int32_t kWhisper = 0x20;
-constexpr std::int32_t kThink = 0x40;
-constexpr std::int32_t kAction = 0x80;
 
 } // namespace
 
-CSendMessages::CSendMessages(CSendReceive& conversation)
-    : QObject(&conversation), conversation(conversation), view(conversation.View()) {
-    setObjectName(QStringLiteral("sendMessages"));
+CSendMessages::CSendMessages(const CChatHost& host, CSendReceive& conversation)
+    : host(host), conversation(conversation) {
     InstallCommands();
 }
 
 void CSendMessages::InstallCommands() {
-    CCommandTable& commands = view.Commands();
+    CCommandTable& commands = host.commands;
     const struct {
         int id;
         std::int32_t type;
-    } sends[] = {{ID_SEND, kSay}, {ID_WHISPER, kWhisper}, {ID_ACTION, kAction}, {ID_THINK, kThink}};
+    } sends[] = {{ID_SEND, MessageType::Say},
+                 {ID_WHISPER, MessageType::Whisper},
+                 {ID_ACTION, MessageType::Action},
+                 {ID_THINK, MessageType::Thought}};
     for (const auto& send : sends)
         commands.SetHandler(send.id, [this, type = send.type] { SendFromInput(type); });
-    for (int id = kWhisperInFirst; id <= kWhisperInLast; ++id)
+    for (int id = ID_WHISPER_IN_FIRST; id <= ID_WHISPER_IN_LAST; ++id)
         commands.SetHandler(id, [this, id] { WhisperIn(WhisperInLanguage(id)); });
 }
 
 void CSendMessages::SendFromInput(std::int32_t type) {
-    view.unseenMessages = false;
-    CChatRoom* room = view.CurrentRoom();
-    CInputREdit* input = view.Input();
+    host.state.SetUnseenMessages(false);
+    CChatRoom* room = host.state.CurrentRoom();
+    CInputREdit* input = host.panes.Input();
     if (!room || !input)
         return;
     const std::string text = input->Text();
@@ -60,7 +61,7 @@ void CSendMessages::SendFromInput(std::int32_t type) {
         return;
     // Emptied before the checks: a refused whisper loses the typed text.
     input->clear();
-    SendText(*room, view.ownNickname, type, text);
+    SendText(*room, host.state.OwnNickname(), type, text);
     input->clear();
 }
 
@@ -79,14 +80,14 @@ void CSendMessages::SendText(CChatRoom& room, const std::string& nickname, std::
     // The target is checked before any translation is asked for: a refused whisper costs none.
     std::string target;
     CVariant recipients;
-    if (type == kWhisper) {
+    if (type == MessageType::Whisper) {
         target = room.memberList ? room.memberList->SelectedMember() : std::string();
         if (target.empty()) {
-            view.Prompter().MessageBox(LoadQString(IDS_SELECT_MEMBER));
+            host.prompter.MessageBox(LoadQString(IDS_SELECT_MEMBER));
             return;
         }
         if (target == nickname) {
-            view.Prompter().MessageBox(LoadQString(IDS_NOT_YOURSELF));
+            host.prompter.MessageBox(LoadQString(IDS_NOT_YOURSELF));
             return;
         }
         recipients = CVariant::StringArray(SelectedRecipients(room));
@@ -102,13 +103,13 @@ void CSendMessages::SendText(CChatRoom& room, const std::string& nickname, std::
     } else {
         *text = TranslateOutgoing(languages, type, typed, {});
     }
-    QPointer<CMsChatPr> control = view.Control();
+    QPointer<CMsChatPr> control = host.panes.Control();
     auto send = [control, roomObject, type, recipients, text]() mutable {
         try {
-            if (type == kWhisper) {
+            if (type == MessageType::Whisper) {
                 if (control)
-                    control->SendPrivateMessage(kSay, CVariant::String(text->sentText), recipients,
-                                                CVariant());
+                    control->SendPrivateMessage(MessageType::Say, CVariant::String(text->sentText),
+                                                recipients, CVariant());
             } else {
                 roomObject.SendRoomMessage(type, CVariant::String(text->sentText), CVariant(),
                                            CVariant());
@@ -122,22 +123,20 @@ void CSendMessages::SendText(CChatRoom& room, const std::string& nickname, std::
     auto echo = [nickname, type, target, text](CChatRoom& r) {
         r.history->AddMessageLine(nickname, type, text->shownText, target);
         if (text->roomTextLine)
-            r.history->AddMessageLine(nickname, kRoomTextType, text->roomText, target);
+            r.history->AddMessageLine(nickname, MessageType::RoomText, text->roomText, target);
     };
     conversation.PostSend(roomObject, std::move(work), std::move(send), std::move(echo));
 }
 
 void CSendMessages::WhisperIn(std::int32_t language) {
-    CChatRoom* room = view.CurrentRoom();
+    CChatRoom* room = host.state.CurrentRoom();
     if (!room)
         return;
     const std::int32_t kept = room->roomLanguage;
     room->roomLanguage = language;
-    SendFromInput(kWhisper);
+    SendFromInput(MessageType::Whisper);
     // A message box may have run the event loop: put the language back only on a record that
     // still exists.
-    for (const auto& record : view.rooms) {
-        if (record.get() == room)
-            room->roomLanguage = kept;
-    }
+    if (host.state.Holds(room))
+        room->roomLanguage = kept;
 }

@@ -1,23 +1,20 @@
 #pragma once
 
-#include <QObject>
+#include "chat/ChatHost.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class CChatRoom;
-class CGabbexView;
 class CSendReceive;
 
 // What the user sends from the input pane to the room of the selected tab: ordinary text, an
 // action, a thought, or a whisper to the members selected in the room's member list, each
 // through the outgoing translation and echoed as the user's own line.
-class CSendMessages : public QObject {
-    Q_OBJECT
-
+class CSendMessages {
 public:
-    explicit CSendMessages(CSendReceive& conversation);
+    CSendMessages(const CChatHost& host, CSendReceive& conversation);
 
     // Sends the input pane's text to the room of the selected tab and empties the pane.
     void SendFromInput(std::int32_t type);
@@ -39,6 +36,6 @@ public:
 private:
     void InstallCommands();
 
+    CChatHost host;
     CSendReceive& conversation;
-    CGabbexView& view;
 };

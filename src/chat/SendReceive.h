@@ -1,59 +1,45 @@
 #pragma once
 
+#include "chat/ChatHost.h"
 #include "control/RoomObject.h"
-#include "settings/RegistryStore.h"
 #include "translation/TranslationFlow.h"
 #include "translation/TranslationQueue.h"
-
-#include <QObject>
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class CAwayMode;
 class CChatRoom;
-class CGabbexView;
-class CIncomingMessages;
-class CSendMessages;
 
-// The conversation of a view: incoming messages, sending, away mode and the Language menu,
-// attached to the view's control and command table.
+// The order of a view's conversation, and the Language menu.
 //
 // Translation calls run on worker threads. Each room's lines (messages, room-text lines and the
 // member events' lines) appear in the order their events came: a line waiting for its
 // translation holds back the later lines of its room only. Outgoing messages go to the server
 // in the order the user sent them. What a line needs is captured when its event or command runs;
 // a room that is gone by the time its line is ready drops the line.
-class CSendReceive : public QObject {
-    Q_OBJECT
-
+class CSendReceive {
 public:
     // Shows one line (or several) in the room whose record still exists.
     using ShowInRoom = std::function<void(CChatRoom& room)>;
 
-    // Attaches to a view whose control exists, after the rooms parts (installs them with the
-    // given store when they are missing). translate is called on worker threads; it must be
-    // safe to call from several of them at once and stay valid while the view lives.
-    static CSendReceive* Install(CGabbexView& view, TranslateFunction translate,
-                                 CRegistryStore store = CRegistryStore(), int workers = 4);
-    // The same with the translation client of the running application (every call fails with
-    // the error text when there is none).
-    static CSendReceive* Install(CGabbexView& view);
-    static CSendReceive* Of(const CGabbexView& view);
+    // translate is called on worker threads; it must be safe to call from several of them at
+    // once and stay valid while the view lives. Attaches the Language menu's handlers.
+    CSendReceive(const CChatHost& host, TranslateFunction translate, int workers = 4);
+    CSendReceive(const CSendReceive&) = delete;
+    CSendReceive& operator=(const CSendReceive&) = delete;
 
-    CGabbexView& View() const { return view; }
     CTranslationQueue& Queue() { return queue; }
     const TranslateFunction& Translate() const { return *translate; }
     std::shared_ptr<const TranslateFunction> SharedTranslate() const { return translate; }
-    CIncomingMessages& Incoming() const { return *incoming; }
-    CSendMessages& Sending() const { return *sending; }
-    CAwayMode& Away() const { return *away; }
 
     // A line of a room, shown in arrival order with the room's other lines.
     void PostRoomLine(const CRoomObject& room, ShowInRoom show);
     // A line that first waits for work done on a worker thread.
     void PostRoomLine(const CRoomObject& room, CTranslationQueue::Work work, ShowInRoom show);
+    // An event of a room that adds lines to its conversation, handled in the room's order
+    // behind lines still waiting for a translation; its handler finds the record itself.
+    void PostRoomEvent(const CRoomObject& room, std::function<void()> handle);
     // Something that goes to the server, in the order the user did it, after the given work.
     // The room's own line (the echo) follows in the room's order.
     void PostSend(const CRoomObject& room, CTranslationQueue::Work work, std::function<void()> send,
@@ -61,21 +47,19 @@ public:
     // Something that goes to the server after every send posted before it.
     void PostSend(std::function<void()> send);
 
-private:
-    CSendReceive(CGabbexView& view, TranslateFunction translate, int workers);
-    void RouteMemberEvents();
-    void InstallLanguageCommands();
+    // The user is inside the room at tab index; language is the room's "Language" property.
     void SetRoomLanguageOnEntering(int index, const std::string& language);
+    // A room closed: its waiting lines go when its record has gone.
     void ForgetGoneRoom(const CRoomObject& room);
+
+private:
+    void InstallLanguageCommands();
     CTranslationQueue::Deliver InRoom(const CRoomObject& room, ShowInRoom show) const;
     static CTranslationQueue::Key StreamOf(const CRoomObject& room);
 
-    CGabbexView& view;
+    CChatHost host;
     std::shared_ptr<const TranslateFunction> translate;
     CTranslationQueue queue;
     // The one stream of everything that goes to the server.
     const char sendStream = 0;
-    CIncomingMessages* incoming = nullptr;
-    CSendMessages* sending = nullptr;
-    CAwayMode* away = nullptr;
 };

@@ -68,11 +68,11 @@ bool IsDigit(char c) {
 
 int TextStyleForType(int type) {
     switch (type) {
-    case kMessageSay:
+    case MessageType::Say:
         return StyleSend;
-    case kMessageWhisper:
+    case MessageType::Whisper:
         return StyleWhisper;
-    case kMessageAction:
+    case MessageType::Action:
         return StyleAction;
     default:
         return StyleNotice;
@@ -90,7 +90,7 @@ int WrapModeOf(const CFormatData& format) {
 }
 
 std::string MessageVerb(int type, const std::string& recipient) {
-    if (type == kMessageWhisper && !recipient.empty())
+    if (type == MessageType::Whisper && !recipient.empty())
         return Substitute(LoadString(kWhispersToString), recipient);
     // A type far outside the table must not overflow the string number.
     const std::int64_t id = std::int64_t(kVerbBase) + type;
@@ -129,7 +129,7 @@ CComposedLine LayoutLine(int type, const std::string& header, const std::string&
                          int wrapMode) {
     CComposedLine line;
     line.style = TextStyleForType(type);
-    if (type == kMessageRoomText) {
+    if (type == MessageType::RoomText) {
         line.pieces.push_back({"\t"});
     } else {
         line.pieces.push_back({header});
@@ -146,10 +146,10 @@ CComposedLine LayoutLine(int type, const std::string& header, const std::string&
 CComposedLine ComposeMessageLine(const CChatSettings& settings, int type, const std::string& sender,
                                  const std::string& text, const std::string& recipient,
                                  const QDateTime& now) {
-    if (type == kMessageNotice)
+    if (type == MessageType::Notice)
         return CComposedLine{StyleNotice, {{text + " \n"}}};
     const std::string verb = MessageVerb(type, recipient);
-    const std::string shown = type == kMessageRoomText ? "(" + text + ")" : text;
+    const std::string shown = type == MessageType::RoomText ? "(" + text + ")" : text;
     const std::string header = FormatHeader(settings, sender, verb, now);
     return LayoutLine(type, header, shown, WrapModeOf(settings.format));
 }

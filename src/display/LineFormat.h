@@ -4,6 +4,8 @@
 // without a window: every function here is a pure function of its arguments (the verb lookup
 // reads the string table, which never changes).
 
+#include "chattypes/ChatModes.h"
+
 #include <QDateTime>
 
 #include <string>
@@ -11,13 +13,6 @@
 
 class CChatSettings;
 class CFormatData;
-
-// Message types of the chat protocol that the layout treats specially.
-inline constexpr int kMessageSay = 0x00;
-inline constexpr int kMessageNotice = 0x01;
-inline constexpr int kMessageWhisper = 0x20;
-inline constexpr int kMessageAction = 0x80;
-inline constexpr int kMessageRoomText = 0x800;
 
 // The three wrap modes; each is also the index of its paragraph format.
 inline constexpr int kWrapSameLine = 0;

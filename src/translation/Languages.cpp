@@ -2,6 +2,8 @@
 
 #include "translation/TranslationDirection.h"
 
+#include <array>
+
 namespace {
 
 constexpr std::array<std::int32_t, kLanguageCount> kToEnglish = {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -32,25 +31,6 @@ std::string_view LanguageName(std::int32_t language);
 // The language a server's "Language" property names, compared without regard to case with the
 // six names in code order; 0 when it names none of them.
 std::int32_t LanguageFromName(std::string_view name);
-
-// The Language menu's command ids, indexed by language code (the ids are not in code order).
-inline constexpr std::array<int, kLanguageCount> kInputLanguageCommands = {
-    32804, 32805, 32806, 32808, 32807, 32809, 32810};
-inline constexpr std::array<int, kLanguageCount> kReadLanguageCommands = {
-    32869, 32870, 32871, 32872, 32873, 32874, 32875};
-inline constexpr std::array<int, kLanguageCount> kRoomLanguageCommands = {
-    32811, 32812, 32813, 32814, 32815, 32817, 32816};
-// Whisper In English .. Spanish: languages 1 to 6.
-inline constexpr int kWhisperInFirst = 32878;
-inline constexpr int kWhisperInLast = 32883;
-inline constexpr std::int32_t WhisperInLanguage(int command) {
-    return command - kWhisperInFirst + LanguageEnglish;
-}
-
-// Status-bar texts: the string of base + the language of the current room (0 off a room tab).
-inline constexpr int kInputPaneStrings = 20900;
-inline constexpr int kReadPaneStrings = 20910;
-inline constexpr int kRoomPaneStrings = 20920;
 
 // The room language from the server's "Language" property: a name of one of the six languages
 // fixes the room language and locks the Room Text Is items; any other name sets it to none and

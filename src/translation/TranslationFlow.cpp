@@ -11,7 +11,7 @@ std::string Step(std::int32_t direction, const std::string& text,
 }
 
 bool IsBareAwayNotice(std::int32_t type, const std::string& text) {
-    return type == kAwayNoticeType && text == kAwayMarker;
+    return type == MessageType::AwayNotice && text == kAwayMarker;
 }
 
 } // namespace
@@ -47,7 +47,7 @@ bool OutgoingTranslates(const CRoomLanguages& languages) {
 COutgoingText TranslateOutgoing(const CRoomLanguages& languages, std::int32_t type,
                                 const std::string& typed, const TranslateFunction& translate) {
     COutgoingText result;
-    const bool away = type == kAwayNoticeType;
+    const bool away = type == MessageType::AwayNotice;
     result.roomTextLine = languages.showRoomText && languages.readLanguage > 0 &&
                           languages.roomLanguage > 0 &&
                           languages.readLanguage != languages.roomLanguage;

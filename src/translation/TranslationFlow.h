@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chattypes/ChatModes.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,9 +15,8 @@
 using TranslateFunction =
     std::function<std::string(std::int32_t direction, const std::string& text)>;
 
-// The message types the flow treats specially.
-inline constexpr std::int32_t kAwayNoticeType = 0x200;
-inline constexpr std::int32_t kRoomTextType = 0x800;
+// The message types the flow treats specially are MessageType::AwayNotice and
+// MessageType::RoomText.
 
 // The text an away notice carries on the wire: "AWAY" alone, or the marker and the reason.
 inline constexpr const char* kAwayMarker = "AWAY";

@@ -129,11 +129,10 @@ const EnablingCase kCases[] = {
 class CommandEnabling : public ViewFixture, public ::testing::WithParamInterface<EnablingCase> {
 protected:
     void Arrange(const Situation& s) {
-        view->connectionState = s.state;
-        view->ownSysop = s.sysop;
-        view->ownOwner = s.owner;
-        view->awayMode = s.away;
-        view->messageBeeps = s.beeps;
+        view->State().SetConnection(ConnectionStateFromInt(s.state), -1);
+        view->State().SetOwnRights({.sysop = s.sysop, .owner = s.owner});
+        view->State().SetAwayMode(s.away);
+        view->State().SetMessageBeeps(s.beeps);
         if (s.tab == Tab::Server)
             view->SelectTab(1);
         if (s.tab != Tab::Room)
@@ -177,7 +176,7 @@ TEST_F(CommandRules, LogoutReadsCancelWhileConnectingOrLoggingOn) {
         int text;
     } rows[] = {{1, IDS_CANCEL_LOGIN}, {2, IDS_LOGOUT}, {3, IDS_CANCEL_LOGIN}, {4, IDS_LOGOUT}};
     for (const auto& row : rows) {
-        view->connectionState = row.state;
+        view->State().SetConnection(ConnectionStateFromInt(row.state), -1);
         frame->UpdateCommandUI();
         EXPECT_EQ(Commands().Action(ID_LOGOUT)->text(), LoadQString(row.text)) << row.state;
     }
@@ -205,19 +204,19 @@ TEST_F(CommandRules, ClearEmptiesTheSelectedPaneOnly) {
 }
 
 TEST_F(CommandRules, BeepsToggleAndClearUnseenMessages) {
-    view->unseenMessages = true;
+    view->State().SetUnseenMessages(true);
     ASSERT_TRUE(Commands().Run(ID_BEEPS));
-    EXPECT_TRUE(view->messageBeeps);
-    EXPECT_FALSE(view->unseenMessages);
+    EXPECT_TRUE(view->State().MessageBeeps());
+    EXPECT_FALSE(view->State().UnseenMessages());
     Commands().Run(ID_BEEPS);
-    EXPECT_FALSE(view->messageBeeps);
+    EXPECT_FALSE(view->State().MessageBeeps());
 }
 
 TEST_F(CommandRules, IdlePassFollowsStateWithoutBeingAsked) {
     QAction* enter = Commands().Action(ID_ROOM_ENTER);
     frame->UpdateCommandUI();
     ASSERT_FALSE(enter->isEnabled());
-    view->connectionState = 4;
+    view->State().SetConnection(ConnectionState::LoggedOn, -1);
     // Any event (here a posted one, as a socket notification would be) brings an idle pass.
     QCoreApplication::postEvent(view, new QEvent(QEvent::User));
     EXPECT_TRUE(testsupport::WaitFor([&] { return enter->isEnabled(); }, 2000));

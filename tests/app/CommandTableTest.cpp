@@ -1,4 +1,4 @@
-#include "app/CommandTable.h"
+#include "chat/CommandTable.h"
 
 #include "ViewFixture.h"
 

@@ -62,8 +62,7 @@ TEST_F(MainFrame, StatusPanesBeforeLogonAndOnARoom) {
     room->inputLanguage = 2;
     room->readLanguage = 6;
     room->roomLanguage = 3;
-    view->connectionState = 4;
-    view->serverProtocol = 1;
+    view->State().SetConnection(ConnectionState::LoggedOn, 1);
     frame->UpdateCommandUI();
     EXPECT_EQ(frame->StatusPane(0)->text(), "Input: French       ");
     EXPECT_EQ(frame->StatusPane(1)->text(), "Read: Spanish      ");
@@ -106,7 +105,7 @@ class ClosingTheWindow : public ViewFixture, public ::testing::WithParamInterfac
 TEST_P(ClosingTheWindow, LogsOffInStates2To5) {
     int logouts = 0;
     Commands().SetHandler(ID_LOGOUT, [&] { ++logouts; });
-    view->connectionState = GetParam().state;
+    view->State().SetConnection(ConnectionStateFromInt(GetParam().state), -1);
     frame.reset();
     EXPECT_EQ(logouts, GetParam().logsOff ? 1 : 0);
     EXPECT_EQ(currentView, nullptr);

@@ -1,4 +1,4 @@
-#include "app/Prompter.h"
+#include "chat/Prompter.h"
 
 #include "app/AboutDlg.h"
 

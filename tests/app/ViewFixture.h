@@ -3,10 +3,10 @@
 #include "support/TempConfigHome.h"
 #include "support/WaitFor.h"
 
-#include "app/CommandTable.h"
 #include "app/GabbexView.h"
 #include "app/MainFrame.h"
 #include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
 #include "settings/ChatSettings.h"
 
 #include <functional>
@@ -34,7 +34,7 @@ protected:
 
     CChatRoom* AddRoom() {
         EXPECT_TRUE(view->NewRoomTab());
-        return view->rooms[size_t(view->lastTab)].get();
+        return view->State().RoomAt(view->State().LastTab());
     }
 
     testsupport::TempConfigHome home;

@@ -118,9 +118,9 @@ TEST_F(ViewSize, ResizeStoresTheClientSize) {
     frame->show();
     frame->resize(700, 450);
     ASSERT_TRUE(testsupport::WaitFor([&] {
-        return view->width() > 0 && view->viewWidth == view->width() &&
-               view->viewHeight == view->height();
+        return view->width() > 0 && view->ViewWidth() == view->width() &&
+               view->ViewHeight() == view->height();
     }));
-    EXPECT_GT(view->viewHeight, 195);
+    EXPECT_GT(view->ViewHeight(), 195);
     EXPECT_EQ(view->Input()->height(), CGabbexView::kInputHeightTall);
 }

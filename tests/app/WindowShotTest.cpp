@@ -44,7 +44,7 @@ class WindowShot : public ViewFixture {
 protected:
     void FillRoom() {
         CChatRoom* room = AddRoom();
-        view->Tabs()->SetTabText(view->lastTab, "#parlevox");
+        view->Tabs()->SetTabText(view->State().LastTab(), "#parlevox");
         room->roomName = "#parlevox";
         settings.format.showTime = 1;
         SetWrapMode(settings, 1, 0, 0);
@@ -69,8 +69,8 @@ protected:
         view->ServerPane()->AppendStyled(6, "Server Message:\n\tWelcome to the test network\n");
         view->Input()->setPlainText("Typing a reply");
         AddRoom();
-        view->Tabs()->SetTabText(view->lastTab, "#second");
-        view->SetTabMark(view->lastTab, 2);
+        view->Tabs()->SetTabText(view->State().LastTab(), "#second");
+        view->SetTabMark(view->State().LastTab(), 2);
         view->SetTabMark(1, 1);
         view->SelectTab(2);
     }
@@ -91,7 +91,7 @@ TEST_F(WindowShot, TheRealWindowDraws) {
     EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(650, 400));
     EXPECT_GT(DistinctColours(shot), 50);
     // The view fills the client area and lays out the room tab: member column on the right.
-    CChatRoom* room = view->rooms[2].get();
+    CChatRoom* room = view->State().RoomAt(2);
     EXPECT_EQ(room->memberList->x() + room->memberList->width(), view->width());
     EXPECT_EQ(view->Input()->width(), view->width() - 100);
 }

@@ -10,13 +10,15 @@
 #include "support/TempConfigHome.h"
 #include "support/WaitFor.h"
 
-#include "app/CommandTable.h"
 #include "app/GabbexView.h"
 #include "app/RoomsTab.h"
+#include "chat/ChatParts.h"
 #include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendReceive.h"
+#include "chattypes/ChatModes.h"
 #include "control/MsChatPr.h"
 #include "display/History.h"
 #include "display/InputREdit.h"
@@ -62,9 +64,9 @@ protected:
             messages.push_back(prompt.text.toStdString());
             return answerMessage(prompt);
         });
+        view->SetTranslation(translator.Function());
         ASSERT_TRUE(view->Create());
-        conversation = CSendReceive::Install(*view, translator.Function(),
-                                             CRegistryStore(home.path() + "/registry.ini"));
+        conversation = &view->Chat().Conversation();
         view->resize(640, 400);
         LogOn();
         messages.clear();
@@ -73,7 +75,7 @@ protected:
     void TearDown() override { view.reset(); }
 
     void LogOn() {
-        view->ownNickname = "alice";
+        view->State().SetOwnNickname("alice");
         view->Control()->ConnectAndLogOn("127.0.0.1:" + std::to_string(peer.port()), "alice",
                                          CVariant::String("alice"), CVariant::String("Alice"),
                                          CVariant());
@@ -82,7 +84,8 @@ protected:
         peer.send(":irc.test.local 001 alice :Welcome alice!alice@127.0.0.1");
         peer.send(":irc.test.local 005 alice PREFIX=(ov)@+ CHANTYPES=# :are supported");
         peer.send(":irc.test.local 376 alice :End of MOTD");
-        ASSERT_TRUE(testsupport::WaitFor([this] { return view->connectionState == 4; }));
+        ASSERT_TRUE(testsupport::WaitFor(
+            [this] { return view->State().IsConnection(ConnectionState::LoggedOn); }));
     }
 
     void Answer(const QByteArray& line) {
@@ -100,8 +103,8 @@ protected:
 
     // Enters a room through the room parts and waits until its members are listed.
     CChatRoom& Enter(const std::string& name, int members = 3) {
-        CRoomTabs::Of(*view)->EnterRoomByName(name, "");
-        CChatRoom* room = view->rooms[std::size_t(view->lastTab)].get();
+        view->Chat().RoomTabs().EnterRoomByName(name, "");
+        CChatRoom* room = view->State().RoomAt(view->State().LastTab());
         EXPECT_TRUE(testsupport::WaitFor(
             [&] { return room->memberList->RowCount() == members && Settled(); }));
         return *room;
@@ -111,30 +114,41 @@ protected:
         return testsupport::WaitFor([this] { return conversation->Queue().PendingCount() == 0; });
     }
 
-    // Message lines the peer received since the last call (PRIVMSG, NOTICE and AWAY).
-    std::vector<std::string> Sent() {
-        std::vector<std::string> sent;
+    // Adds the message lines (PRIVMSG, NOTICE and AWAY) the peer received since the last call
+    // to sent; true when the round-trip marker was among the lines.
+    bool CollectSent(std::vector<std::string>& sent) {
+        bool marked = false;
         for (const QByteArray& line : peer.takeNew()) {
-            if (line.startsWith("PRIVMSG ") || line.startsWith("NOTICE ") ||
-                line.startsWith("AWAY"))
+            if (line == kMarkerLine)
+                marked = true;
+            else if (line.startsWith("PRIVMSG ") || line.startsWith("NOTICE ") ||
+                     line.startsWith("AWAY"))
                 sent.push_back(line.toStdString());
         }
-        return sent;
+        return marked;
     }
 
-    // Waits until the peer has received count message lines since the last call.
+    // Waits until the peer has received count message lines since the last call, and then
+    // for everything else the client had to send: once the conversation's queue is idle, a
+    // marker the control sends behind all of it comes through the same connection last.
     std::vector<std::string> WaitSent(std::size_t count) {
         std::vector<std::string> sent;
         testsupport::WaitFor([&] {
-            for (const std::string& line : Sent())
-                sent.push_back(line);
+            CollectSent(sent);
             return sent.size() >= count;
         });
-        testsupport::WaitFor([] { return false; }, 50);
-        for (const std::string& line : Sent())
-            sent.push_back(line);
+        EXPECT_TRUE(Settled());
+        view->Control()->SendPrivateMessage(MessageType::Say, CVariant::String("marker"),
+                                            CVariant::StringArray({"marker.test"}), CVariant());
+        bool marked = false;
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            marked = CollectSent(sent) || marked;
+            return marked;
+        }));
         return sent;
     }
+
+    static constexpr const char* kMarkerLine = "PRIVMSG marker.test :marker";
 
     void Type(const std::string& text) {
         view->Input()->setPlainText(QString::fromStdString(text));

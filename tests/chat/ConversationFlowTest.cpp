@@ -7,6 +7,7 @@
 #include "translation/TranslationClient.h"
 #include "translation/TranslationFlow.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -261,6 +262,27 @@ struct ServerLanguageRow {
     std::uint8_t fromServer;
 };
 
+// A readable test name for a text that may hold blanks and signs (the language names as a server
+// sends them).
+std::string TextName(const std::string& text) {
+    if (text.empty())
+        return "Empty";
+    std::string name;
+    for (char c : text) {
+        if (c == '#')
+            name += "Hash";
+        else if (c == '%')
+            name += "Percent";
+        else if (c == ' ')
+            name += "Blank";
+        else if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else
+            name += "Sign";
+    }
+    return name;
+}
+
 class ServerLanguage : public ::testing::TestWithParam<ServerLanguageRow> {};
 
 TEST_P(ServerLanguage, SetsAndLocksOrClears) {
@@ -278,6 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ServerLanguageRow{"French", Fr, 1}, ServerLanguageRow{"gErMaN", De, 1},
                       ServerLanguageRow{"PORTUGUESE", 5, 1}, ServerLanguageRow{"Klingon", None, 0},
                       ServerLanguageRow{"English ", None, 0}, ServerLanguageRow{"None", None, 0},
-                      ServerLanguageRow{"", None, 0}));
+                      ServerLanguageRow{"", None, 0}),
+    [](const auto& info) { return TextName(info.param.name); });
 
 } // namespace

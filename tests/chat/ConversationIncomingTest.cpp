@@ -25,7 +25,7 @@ TEST_P(RoomMessageAcceptance, ShownWithItsVerbAndMark) {
     const AcceptRow& row = GetParam();
     CChatRoom& room = Enter("#t");
     Enter("#other");
-    ASSERT_NE(view->currentTab, room.tabIndex);
+    ASSERT_NE(view->State().CurrentTab(), room.tabIndex);
     view->Control()->RoomMessageReceived(room.roomObject, "bob", row.type, row.text, {}, {});
     ASSERT_TRUE(Settled());
     EXPECT_EQ(testsupport::PaneLines(room.history), row.lines);
@@ -143,7 +143,7 @@ TEST_F(IncomingTest, PrivateMessageFromAStrangerIsShownTwiceInTheServerPane) {
 TEST_F(IncomingTest, RoomErrorsAskForAKeyOrSayWhatWentWrong) {
     CChatRoom& room = Enter("#t");
     view->Control()->RoomError(room.roomObject, CIncomingMessages::kKeyNeededError, "key");
-    EXPECT_TRUE(view->roomKeyNeeded);
+    EXPECT_TRUE(view->State().RoomKeyNeeded());
     EXPECT_TRUE(messages.empty());
     view->Control()->RoomError(room.roomObject, 404, "Cannot send to channel");
     EXPECT_EQ(messages,
@@ -154,7 +154,7 @@ TEST_F(IncomingTest, InvitationYesEntersUnlessTheRoomIsOpen) {
     Enter("#t");
     answerMessage = [](CPrompt&) { return int(IDYES); };
     peer.send(":bob!bob@127.0.0.1 INVITE alice :#new");
-    ASSERT_TRUE(WaitFor([&] { return view->lastTab == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return view->State().LastTab() == 3; }));
     EXPECT_EQ(view->Tabs()->TabText(3), "#new");
     EXPECT_EQ(messages,
               (std::vector<std::string>{
@@ -170,7 +170,7 @@ TEST_F(IncomingTest, InvitationYesEntersUnlessTheRoomIsOpen) {
         return bag;
     }());
     EXPECT_EQ(messages.back(), "Already in the room.  You may not enter a room twice");
-    EXPECT_EQ(view->lastTab, 3);
+    EXPECT_EQ(view->State().LastTab(), 3);
 }
 
 } // namespace

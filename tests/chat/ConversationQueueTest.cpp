@@ -5,6 +5,7 @@
 
 #include "translation/TranslationQueue.h"
 
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,16 +17,21 @@ namespace {
 
 using testsupport::WaitFor;
 
-// Work that blocks on its worker until the test opens it.
+// Work that blocks on its worker until the test opens it, and tells when it has run.
 class Gate {
 public:
     CTranslationQueue::Work Work() {
-        return [future = opened.get_future().share()] { future.wait(); };
+        return [future = opened.get_future().share(), ran = ran] {
+            future.wait();
+            ran->store(true);
+        };
     }
     void Open() { opened.set_value(); }
+    bool Ran() const { return ran->load(); }
 
 private:
     std::promise<void> opened;
+    std::shared_ptr<std::atomic<bool>> ran = std::make_shared<std::atomic<bool>>(false);
 };
 
 class QueueTest : public ::testing::Test {
@@ -37,6 +43,18 @@ protected:
     bool Settled(const CTranslationQueue& queue) {
         return WaitFor([&] { return queue.PendingCount() == 0; });
     }
+    // Waits until the gate's work has run and the queue has taken in what the workers finished
+    // up to then: a marker job posted afterwards comes back through the workers and the queue's
+    // own thread behind it.
+    bool Quiesced(CTranslationQueue& queue, const Gate& gate) {
+        if (!WaitFor([&] { return gate.Ran(); }))
+            return false;
+        bool back = false;
+        queue.Post(
+            &marker, [] {}, [&back] { back = true; });
+        return WaitFor([&] { return back; });
+    }
+    const int marker = 0;
     const int roomA = 0;
     const int roomB = 0;
     const int sends = 0;
@@ -89,7 +107,7 @@ TEST_F(QueueTest, WorkThatFinishesFirstStillWaitsForItsTurn) {
     queue.Post(
         &roomA, [] {}, Show("A3"));
     second.Open();
-    WaitFor([] { return false; }, 50);
+    ASSERT_TRUE(Quiesced(queue, second));
     EXPECT_TRUE(shown.empty());
     first.Open();
     ASSERT_TRUE(Settled(queue));
@@ -121,7 +139,7 @@ TEST_F(QueueTest, ADroppedRoomLosesItsLinesAndStartsAfresh) {
     EXPECT_EQ(queue.PendingCount(), 0u);
     queue.Post(&roomA, Show("A3"));
     slow.Open();
-    WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(Quiesced(queue, slow));
     EXPECT_EQ(shown, (std::vector<std::string>{"A3"}));
 }
 

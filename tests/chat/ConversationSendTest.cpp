@@ -3,6 +3,7 @@
 #include "ConversationFixture.h"
 
 #include "chat/AwayTextDlg.h"
+#include "chat/LanguageCommands.h"
 #include "chat/SendMessages.h"
 #include "resources/ResourceIds.h"
 #include "translation/Languages.h"
@@ -144,12 +145,12 @@ TEST_F(SendTest, WhisperInUsesTheChosenLanguageOnceAndPutsTheRoomLanguageBack) {
     room.inputLanguage = LanguageEnglish;
     room.memberList->SelectRow(room.memberList->FindRow("bob"));
     Type("hello");
-    commands.Run(kWhisperInFirst + LanguageItalian - LanguageEnglish);
+    commands.Run(ID_WHISPER_IN_FIRST + LanguageItalian - LanguageEnglish);
     EXPECT_EQ(WaitSent(1), Lines_t{"PRIVMSG bob :{4}hello"});
     EXPECT_EQ(room.roomLanguage, LanguageSpanish);
     room.inputLanguage = LanguageNone;
     Type("ciao");
-    commands.Run(kWhisperInFirst + LanguageItalian - LanguageEnglish);
+    commands.Run(ID_WHISPER_IN_FIRST + LanguageItalian - LanguageEnglish);
     EXPECT_EQ(WaitSent(1), Lines_t{"PRIVMSG bob :ciao"});
 }
 
@@ -164,18 +165,18 @@ TEST_F(SendTest, LanguageMenuRules) {
     commands.Run(ID_VIEW_ROOM_TEXT);
     EXPECT_EQ(room.showRoomText, !shown);
     // A language from the server locks the Room Text Is items until it names none of the six.
-    emit CRoomTabs::Of(*view)->RoomEntered(room.tabIndex, "spanish");
+    emit view->Chat().RoomTabs().RoomEntered(room.tabIndex, "spanish");
     EXPECT_EQ(room.roomLanguage, LanguageSpanish);
     EXPECT_FALSE(commands.Query(kRoomLanguageCommands[LanguageNone]).enabled);
     commands.Run(kRoomLanguageCommands[LanguageNone]);
     EXPECT_EQ(room.roomLanguage, LanguageSpanish);
-    emit CRoomTabs::Of(*view)->RoomEntered(room.tabIndex, "Klingon");
+    emit view->Chat().RoomTabs().RoomEntered(room.tabIndex, "Klingon");
     EXPECT_EQ(room.roomLanguage, LanguageNone);
     EXPECT_TRUE(commands.Query(kRoomLanguageCommands[LanguageGerman]).enabled);
     commands.Run(kRoomLanguageCommands[LanguageGerman]);
     EXPECT_EQ(room.roomLanguage, LanguageGerman);
     // A server without the property leaves the language as the user set it.
-    emit CRoomTabs::Of(*view)->RoomEntered(room.tabIndex, "");
+    emit view->Chat().RoomTabs().RoomEntered(room.tabIndex, "");
     EXPECT_EQ(room.roomLanguage, LanguageGerman);
     view->SelectTab(1);
     EXPECT_FALSE(commands.Query(kInputLanguageCommands[LanguageFrench]).checked.value_or(false));
@@ -210,7 +211,7 @@ TEST_F(AwayTest, AwayAndBackInTwoRooms) {
     second.roomLanguage = LanguageSpanish;
     awayText = "Parti";
     commands.Run(ID_MEMBER_AWAY);
-    EXPECT_TRUE(view->awayMode);
+    EXPECT_TRUE(view->State().AwayMode());
     EXPECT_TRUE(commands.Query(ID_MEMBER_AWAY).checked.value_or(false));
     EXPECT_EQ(WaitSent(3), (Lines_t{"NOTICE #a :\x01"
                                     "AWAY : Parti\x01",
@@ -222,7 +223,7 @@ TEST_F(AwayTest, AwayAndBackInTwoRooms) {
     EXPECT_EQ(testsupport::PaneLines(second.history),
               (Lines_t{"<alice notifies>\tAWAY : {2}{3}Parti", "\t(AWAY : {0}{3}Parti)"}));
     commands.Run(ID_MEMBER_AWAY);
-    EXPECT_FALSE(view->awayMode);
+    EXPECT_FALSE(view->State().AwayMode());
     EXPECT_EQ(WaitSent(3), (Lines_t{"NOTICE #a :\x01"
                                     "AWAY\x01",
                                     "NOTICE #b :\x01"
@@ -237,7 +238,7 @@ TEST_F(AwayTest, AwayAndBackInTwoRooms) {
 TEST_F(AwayTest, CancelSendsNothingAndBackWithoutRoomsStillTellsTheServer) {
     awayText.clear();
     commands.Run(ID_MEMBER_AWAY);
-    EXPECT_FALSE(view->awayMode);
+    EXPECT_FALSE(view->State().AwayMode());
     EXPECT_FALSE(commands.Query(ID_MEMBER_AWAY).checked.value_or(false));
     EXPECT_TRUE(WaitSent(0).empty());
     awayText = "Lunch";

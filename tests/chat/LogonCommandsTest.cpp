@@ -3,11 +3,11 @@
 #include "support/TempConfigHome.h"
 #include "support/WaitFor.h"
 
-#include "app/CommandTable.h"
 #include "app/GabbexView.h"
+#include "chat/ChatParts.h"
+#include "chat/CommandTable.h"
 #include "chat/Logon.h"
 #include "chat/LogonDlg.h"
-#include "chat/RoomsChat.h"
 #include "display/History.h"
 #include "resources/ResourceIds.h"
 #include "settings/ChatSettings.h"
@@ -34,7 +34,7 @@ protected:
         RoomsChatFixture::SetUp();
         if (HasFatalFailure())
             return;
-        logon = CLogon::Of(*view);
+        logon = &view->Chat().Logon();
         ASSERT_NE(logon, nullptr);
         logon->SetExitProcess([this](int code) { exits.push_back(code); });
     }
@@ -64,14 +64,14 @@ TEST_F(LogonCommandsTest, LoggedOnShowsTheHintColumnOrListsRooms) {
     int listed = 0;
     commands.SetUpdateRule(ID_LIST_ROOMS, [](CCmdUI& ui) { ui.Enable(true); });
     commands.SetHandler(ID_LIST_ROOMS, [&] { ++listed; });
-    view->listRoomsAtLogon = false;
+    view->State().SetListRoomsAtLogon(false);
     logon->ConnectionStateChanged(ConnectionState::LoggedOn);
     EXPECT_EQ(view->RoomList()->columnCount(), 1);
     EXPECT_EQ(view->RoomList()->headerItem()->text(0),
               "Right click on this window for the room list");
     EXPECT_EQ(view->RoomList()->columnWidth(0), CLogon::kHintColumnWidth);
     EXPECT_EQ(listed, 0);
-    view->listRoomsAtLogon = true;
+    view->State().SetListRoomsAtLogon(true);
     logon->ConnectionStateChanged(ConnectionState::LoggedOn);
     logon->ConnectionStateChanged(ConnectionState::Connected);
     EXPECT_EQ(listed, 1);
@@ -101,21 +101,23 @@ TEST_F(LogonCommandsTest, OkConnectsWithTheDialogValuesAndLogOutCancels) {
     };
     commands.Run(ID_LOGIN);
     EXPECT_TRUE(exits.empty());
-    EXPECT_EQ(view->ownNickname, "alice");
-    EXPECT_FALSE(view->listRoomsAtLogon);
+    EXPECT_EQ(view->State().OwnNickname(), "alice");
+    EXPECT_FALSE(view->State().ListRoomsAtLogon());
     ASSERT_TRUE(peer.waitForLine("PASS pw"));
     ASSERT_TRUE(peer.waitForLine("NICK alice"));
     ASSERT_TRUE(peer.waitForLineMatching([](const QByteArray& line) {
         return line.startsWith("USER User ") && line.endsWith(":Real Name");
     }));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return view->connectionState == 3; }));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return view->State().IsConnection(ConnectionState::LoggingOn); }));
     EXPECT_EQ(commands.Query(ID_LOGOUT).text, "Cancel L&og in");
 
     view->RoomList()->setColumnCount(2);
     commands.Run(ID_LOGOUT);
     EXPECT_TRUE(ServerPane().endsWith("\n"));
     EXPECT_EQ(view->RoomList()->columnCount(), 0);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return view->connectionState == 0; }));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return view->State().IsConnection(ConnectionState::Disconnected); }));
     EXPECT_TRUE(commands.Query(ID_LOGIN).enabled);
 }
 

@@ -2,7 +2,7 @@
 
 #include "support/TempConfigHome.h"
 
-#include "app/Prompter.h"
+#include "chat/Prompter.h"
 #include "settings/Registry.h"
 #include "settings/RegistryStore.h"
 

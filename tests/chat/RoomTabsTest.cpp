@@ -3,15 +3,15 @@
 #include "RoomsChatFixture.h"
 #include "support/TempConfigHome.h"
 
-#include "app/CommandTable.h"
 #include "app/GabbexView.h"
 #include "app/RoomsTab.h"
+#include "chat/ChatParts.h"
 #include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
 #include "chat/EnterRoomDlg.h"
 #include "chat/MemberEvents.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/PasswordDlg.h"
-#include "chat/RoomsChat.h"
 #include "control/MsChatPr.h"
 #include "display/History.h"
 #include "resources/ResourceIds.h"
@@ -20,6 +20,7 @@
 
 #include <QLineEdit>
 
+#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -30,6 +31,26 @@ struct NameRow {
     const char* name;
     int problem;
 };
+
+// A readable test name for a text that may hold blanks and signs.
+std::string TextName(const std::string& text) {
+    if (text.empty())
+        return "Empty";
+    std::string name;
+    for (char c : text) {
+        if (c == '#')
+            name += "Hash";
+        else if (c == '%')
+            name += "Percent";
+        else if (c == ' ')
+            name += "Blank";
+        else if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else
+            name += "Sign";
+    }
+    return name;
+}
 
 class RoomNameRules : public ::testing::TestWithParam<NameRow> {};
 
@@ -43,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RoomNameRules,
                                            NameRow{"%#", 62324}, NameRow{"%a", 62324},
                                            NameRow{"a#", 62324}, NameRow{"", 62324},
                                            NameRow{"#a b", 62325}, NameRow{"%#a b", 62325},
-                                           NameRow{"# ", 62325}));
+                                           NameRow{"# ", 62325}),
+                         [](const auto& info) { return TextName(info.param.name); });
 
 // A real view with its real control (not connected), the room parts installed and every
 // prompt answered by the test.
@@ -55,7 +77,7 @@ protected:
         RoomsChatFixture::SetUp();
         if (HasFatalFailure())
             return;
-        roomTabs = CRoomTabs::Of(*view);
+        roomTabs = &view->Chat().RoomTabs();
         ASSERT_NE(roomTabs, nullptr);
         view->resize(640, 400);
         messages.clear();
@@ -64,13 +86,13 @@ protected:
     // A room tab whose room object exists but was never asked to enter.
     CChatRoom& AddRoom(const std::string& name) {
         EXPECT_TRUE(view->NewRoomTab());
-        CChatRoom& room = *view->rooms[std::size_t(view->lastTab)];
+        CChatRoom& room = *view->State().RoomAt(view->State().LastTab());
         room.roomName = name;
-        room.tabIndex = view->lastTab;
-        room.roomKey = name + std::to_string(view->lastTab);
+        room.tabIndex = view->State().LastTab();
+        room.roomKey = name + std::to_string(view->State().LastTab());
         room.roomObject =
             room.roomCollection.AddRoom(CVariant::Long(1), CVariant::String(room.roomKey));
-        view->Tabs()->SetTabText(view->lastTab, name);
+        view->Tabs()->SetTabText(view->State().LastTab(), name);
         return room;
     }
     std::vector<std::string> TabTexts() const {
@@ -80,17 +102,17 @@ protected:
         return texts;
     }
     void ExpectConsistent() {
-        ASSERT_EQ(view->Tabs()->Count(), view->lastTab + 1);
-        for (int i = 2; i <= view->lastTab; ++i) {
-            ASSERT_TRUE(view->rooms[std::size_t(i)]) << i;
-            EXPECT_EQ(view->rooms[std::size_t(i)]->tabIndex, i);
-            EXPECT_EQ(view->Tabs()->TabText(i), view->rooms[std::size_t(i)]->roomName);
-            const bool shown = i == view->currentTab;
-            EXPECT_EQ(view->rooms[std::size_t(i)]->history->isVisibleTo(view.get()), shown) << i;
+        ASSERT_EQ(view->Tabs()->Count(), view->State().LastTab() + 1);
+        for (int i = 2; i <= view->State().LastTab(); ++i) {
+            ASSERT_TRUE(view->State().RoomAt(i)) << i;
+            EXPECT_EQ(view->State().RoomAt(i)->tabIndex, i);
+            EXPECT_EQ(view->Tabs()->TabText(i), view->State().RoomAt(i)->roomName);
+            const bool shown = i == view->State().CurrentTab();
+            EXPECT_EQ(view->State().RoomAt(i)->history->isVisibleTo(view.get()), shown) << i;
         }
-        for (int i = view->lastTab + 1; i < CGabbexView::kRoomSlots; ++i)
-            EXPECT_FALSE(view->rooms[std::size_t(i)]) << i;
-        EXPECT_EQ(view->Tabs()->CurrentIndex(), view->currentTab);
+        for (int i = view->State().LastTab() + 1; i < CGabbexView::kRoomSlots; ++i)
+            EXPECT_FALSE(view->State().RoomAt(i)) << i;
+        EXPECT_EQ(view->Tabs()->CurrentIndex(), view->State().CurrentTab());
     }
 };
 
@@ -116,7 +138,7 @@ TEST_P(RoomTabRemoval, ClosesTheGapAndSelects) {
         AddRoom(names[i]);
     view->SelectTab(row.selected);
     roomTabs->RemoveRoomTab(row.removed);
-    EXPECT_EQ(view->currentTab, row.expectedTab);
+    EXPECT_EQ(view->State().CurrentTab(), row.expectedTab);
     EXPECT_EQ(TabTexts(), row.tabsAfter);
     ExpectConsistent();
 }
@@ -163,11 +185,11 @@ TEST_F(RoomTabsTest, OpenRoomsByExactNameAndMembersWithoutCase) {
     roomTabs->EnterRoomByName("#Room", "");
     EXPECT_EQ(messages,
               std::vector<QString>{"Already in the room.  You may not enter a room twice"});
-    EXPECT_EQ(view->lastTab, 3);
+    EXPECT_EQ(view->State().LastTab(), 3);
     roomTabs->EnterRoomByName("#room", "");
-    EXPECT_EQ(view->lastTab, 4);
-    EXPECT_EQ(view->rooms[4]->roomKey, "#room4");
-    EXPECT_EQ(view->currentTab, 4);
+    EXPECT_EQ(view->State().LastTab(), 4);
+    EXPECT_EQ(view->State().RoomAt(4)->roomKey, "#room4");
+    EXPECT_EQ(view->State().CurrentTab(), 4);
     ExpectConsistent();
 }
 
@@ -187,16 +209,16 @@ TEST_F(RoomTabsTest, EnterRoomDialogRefusesNamesAndOffersTheExampleAgain) {
     EXPECT_EQ(shownNames, (std::vector<QString>{"", "#MyChatRoom", "#MyChatRoom"}));
     EXPECT_EQ(messages, (std::vector<QString>{"The room name must begin with \"#\" or \"%#\".",
                                               "The room name must no have spaces."}));
-    ASSERT_EQ(view->lastTab, 2);
-    EXPECT_EQ(view->rooms[2]->roomName, "#ok");
-    EXPECT_EQ(view->rooms[2]->roomKey, "#ok2");
-    EXPECT_FALSE(view->rooms[2]->roomObject.IsNull());
+    ASSERT_EQ(view->State().LastTab(), 2);
+    EXPECT_EQ(view->State().RoomAt(2)->roomName, "#ok");
+    EXPECT_EQ(view->State().RoomAt(2)->roomKey, "#ok2");
+    EXPECT_FALSE(view->State().RoomAt(2)->roomObject.IsNull());
     EXPECT_EQ(view->Tabs()->TabText(2), "#ok");
 
     // Cancel ends the command; an open room is refused after the dialog.
     answerDialog = [](QDialog&) { return int(QDialog::Rejected); };
     commands.Run(ID_FILE_NEW);
-    EXPECT_EQ(view->lastTab, 2);
+    EXPECT_EQ(view->State().LastTab(), 2);
     answerDialog = [](QDialog& dialog) {
         dynamic_cast<CEnterRoomDlg&>(dialog).NameEdit()->setText(QStringLiteral("#ok"));
         dialog.accept();
@@ -204,7 +226,7 @@ TEST_F(RoomTabsTest, EnterRoomDialogRefusesNamesAndOffersTheExampleAgain) {
     };
     commands.Run(ID_FILE_NEW);
     EXPECT_EQ(messages.back(), "Already in the room.  You may not enter a room twice");
-    EXPECT_EQ(view->lastTab, 2);
+    EXPECT_EQ(view->State().LastTab(), 2);
 }
 
 TEST_F(RoomTabsTest, KeyDialogFindsItsRoomAgainAfterTabsMovedWhileItWasOpen) {
@@ -220,25 +242,25 @@ TEST_F(RoomTabsTest, KeyDialogFindsItsRoomAgainAfterTabsMovedWhileItWasOpen) {
         dialog.accept();
         return CPrompter::kUseDialogResult;
     };
-    view->roomKeyNeeded = true;
+    view->State().SetRoomKeyNeeded(true);
     roomTabs->RoomStateChanged(oldObject, 0);
-    EXPECT_FALSE(view->roomKeyNeeded);
-    ASSERT_EQ(view->lastTab, 4);
-    CChatRoom& again = *view->rooms[3];
+    EXPECT_FALSE(view->State().RoomKeyNeeded());
+    ASSERT_EQ(view->State().LastTab(), 4);
+    CChatRoom& again = *view->State().RoomAt(3);
     EXPECT_EQ(again.roomName, "#keyed");
     EXPECT_EQ(again.roomKey, "#keyed3");
     EXPECT_FALSE(again.roomObject.IsNull());
     EXPECT_FALSE(again.roomObject == oldObject);
-    EXPECT_EQ(view->currentTab, 4) << "the last tab is selected afterwards";
+    EXPECT_EQ(view->State().CurrentTab(), 4) << "the last tab is selected afterwards";
     ExpectConsistent();
 }
 
 TEST_F(RoomTabsTest, KeyDialogCancelRemovesTheTabAndAGoneRoomStopsIt) {
     CChatRoom& keyed = AddRoom("#keyed");
     const CRoomObject object = keyed.roomObject;
-    view->roomKeyNeeded = true;
+    view->State().SetRoomKeyNeeded(true);
     roomTabs->RoomStateChanged(object, 0);
-    EXPECT_EQ(view->lastTab, 1);
+    EXPECT_EQ(view->State().LastTab(), 1);
 
     CChatRoom& other = AddRoom("#other");
     const CRoomObject otherObject = other.roomObject;
@@ -247,9 +269,9 @@ TEST_F(RoomTabsTest, KeyDialogCancelRemovesTheTabAndAGoneRoomStopsIt) {
         dialog.accept();
         return CPrompter::kUseDialogResult;
     };
-    view->roomKeyNeeded = true;
+    view->State().SetRoomKeyNeeded(true);
     roomTabs->RoomStateChanged(otherObject, 0);
-    EXPECT_EQ(view->lastTab, 1);
+    EXPECT_EQ(view->State().LastTab(), 1);
     ExpectConsistent();
 }
 
@@ -257,7 +279,7 @@ TEST_F(RoomTabsTest, StateZeroWithoutKeyRemovesAndUnknownRoomsAreIgnored) {
     AddRoom("#a");
     CChatRoom& b = AddRoom("#b");
     roomTabs->RoomStateChanged(CRoomObject(), 0);
-    EXPECT_EQ(view->lastTab, 3);
+    EXPECT_EQ(view->State().LastTab(), 3);
     roomTabs->RoomStateChanged(b.roomObject, 0);
     EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Rooms ", "Server", "#a"}));
 }
@@ -271,7 +293,7 @@ TEST_F(RoomTabsTest, ClearSaveAndScrollLockFollowTheSelectedTab) {
     EXPECT_TRUE(commands.Query(ID_ROOM_CLEAR).enabled);
     EXPECT_FALSE(commands.Query(ID_SCROLL_LOCK).enabled);
     view->SelectTab(2);
-    CChatRoom& room = *view->rooms[2];
+    CChatRoom& room = *view->State().RoomAt(2);
     room.history->AppendStyled(0, "hello\n");
     commands.Run(ID_SCROLL_LOCK);
     EXPECT_TRUE(room.history->ScrollLock());

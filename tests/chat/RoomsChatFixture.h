@@ -2,9 +2,9 @@
 
 #include "support/TempConfigHome.h"
 
-#include "app/CommandTable.h"
 #include "app/GabbexView.h"
-#include "chat/RoomsChat.h"
+#include "chat/ChatParts.h"
+#include "chat/CommandTable.h"
 #include "settings/ChatSettings.h"
 #include "settings/Registry.h"
 
@@ -38,6 +38,5 @@ protected:
             return int(IDOK);
         });
         ASSERT_TRUE(view->Create());
-        CRoomsChat::Install(*view);
     }
 };

@@ -1,9 +1,9 @@
 #include "support/TempConfigHome.h"
 
-#include "app/CommandTable.h"
 #include "app/GabbexView.h"
+#include "chat/ChatParts.h"
+#include "chat/CommandTable.h"
 #include "chat/MessageAlert.h"
-#include "chat/RoomsChat.h"
 #include "resources/ResourceIds.h"
 #include "settings/ChatSettings.h"
 #include "settings/Registry.h"
@@ -113,20 +113,19 @@ TEST(MessageAlert, PlaysAndFlagsOnlyWhileBeepsAreOn) {
     CGabbexView view(settings, commands);
     view.Prompter().SetScript([](CPrompt&) { return int(QDialog::Rejected); });
     ASSERT_TRUE(view.Create());
-    CRoomsChat::Install(view);
-    CMessageAlert* alert = CMessageAlert::Of(view);
+    CMessageAlert* alert = &view.Chat().Alert();
     ASSERT_NE(alert, nullptr);
     std::vector<Play> played;
     alert->Sounds().SetPlayer([&](const Play& play) { played.push_back(play); });
 
     alert->AlertMessage(CChatSounds::Says);
     EXPECT_TRUE(played.empty());
-    EXPECT_FALSE(view.unseenMessages);
+    EXPECT_FALSE(view.State().UnseenMessages());
 
     commands.Run(ID_BEEPS);
     alert->AlertMessage(CChatSounds::Whispers);
     EXPECT_EQ(played.size(), 1u);
-    EXPECT_TRUE(view.unseenMessages);
+    EXPECT_TRUE(view.State().UnseenMessages());
     view.setWindowTitle(QStringLiteral("Parlevox"));
     alert->BlinkTick();
     EXPECT_EQ(view.windowTitle(), "* Parlevox");
@@ -135,8 +134,8 @@ TEST(MessageAlert, PlaysAndFlagsOnlyWhileBeepsAreOn) {
     alert->BlinkTick();
     EXPECT_EQ(view.windowTitle(), "* Parlevox");
     commands.Run(ID_BEEPS); // toggling stops the flashing at once
-    EXPECT_FALSE(view.unseenMessages);
-    EXPECT_FALSE(view.messageBeeps);
+    EXPECT_FALSE(view.State().UnseenMessages());
+    EXPECT_FALSE(view.State().MessageBeeps());
     EXPECT_EQ(view.windowTitle(), "Parlevox");
     alert->BlinkTick();
     EXPECT_EQ(view.windowTitle(), "Parlevox");

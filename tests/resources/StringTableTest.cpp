@@ -93,7 +93,11 @@ TEST_P(StringTableText, IsExact) {
     EXPECT_EQ(LoadQString(row.id), QString::fromStdString(row.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, StringTableText, testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Sample, StringTableText, testing::ValuesIn(kRows), [](const auto& info) {
+    // Names take no minus sign.
+    const long long id = info.param.id;
+    return (id < 0 ? "IdMinus" : "Id") + std::to_string(id < 0 ? -id : id);
+});
 
 TEST(StringTable, IdsAreUniqueAscendingAndEveryEntryHasText) {
     std::set<int> seen;

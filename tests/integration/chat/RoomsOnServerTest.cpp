@@ -5,16 +5,16 @@
 #include "support/TempConfigHome.h"
 #include "support/WaitFor.h"
 
-#include "app/CommandTable.h"
 #include "app/GabbexView.h"
 #include "app/RoomsTab.h"
+#include "chat/ChatParts.h"
 #include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
 #include "chat/LogonDlg.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/MemberModes.h"
 #include "chat/PasswordDlg.h"
 #include "chat/RoomTabs.h"
-#include "chat/RoomsChat.h"
 #include "chat/SendReceive.h"
 #include "control/ControlErrors.h"
 #include "control/MsChatPr.h"
@@ -73,12 +73,10 @@ protected:
             return CMsChatPr::Create(owner, options);
         });
         view->Prompter().SetScript([this](CPrompt& prompt) { return Answer(prompt); });
+        // Texts pass untranslated.
+        view->SetTranslation([](std::int32_t, const std::string& text) { return text; });
         ASSERT_TRUE(view->Create());
-        CRoomsChat::Install(*view);
-        // The conversation parts too: the room error box is theirs, and they route the member
-        // events through each room's order of lines. Texts pass untranslated.
-        CSendReceive::Install(*view, [](std::int32_t, const std::string& text) { return text; });
-        roomTabs = CRoomTabs::Of(*view);
+        roomTabs = &view->Chat().RoomTabs();
         view->resize(640, 400);
     }
 
@@ -116,9 +114,10 @@ protected:
         // The view runs Log in as it is made; run it here only when it did not.
         if (logonDialogs == 0)
             commands.Run(ID_LOGIN);
-        ASSERT_TRUE(WaitFor([&] { return view->connectionState == 4; }, 20000))
-            << "state " << view->connectionState << " messages " << messages.size();
-        EXPECT_EQ(view->ownNickname, "alice");
+        ASSERT_TRUE(
+            WaitFor([&] { return view->State().IsConnection(ConnectionState::LoggedOn); }, 20000))
+            << "state " << ToInt(view->State().Connection()) << " messages " << messages.size();
+        EXPECT_EQ(view->State().OwnNickname(), "alice");
     }
 
     void Peer(testsupport::RawIrcClient& peer, const QByteArray& nick) {
@@ -128,15 +127,15 @@ protected:
     }
 
     int TabOf(const std::string& name) const {
-        for (int i = 2; i <= view->lastTab; ++i) {
-            if (view->rooms[std::size_t(i)] && view->rooms[std::size_t(i)]->roomName == name)
+        for (int i = 2; i <= view->State().LastTab(); ++i) {
+            if (view->State().RoomAt(i) && view->State().RoomAt(i)->roomName == name)
                 return i;
         }
         return -1;
     }
     CChatRoom* Room(const std::string& name) const {
         const int index = TabOf(name);
-        return index < 0 ? nullptr : view->rooms[std::size_t(index)].get();
+        return index < 0 ? nullptr : view->State().RoomAt(index);
     }
     int Row(const std::string& room, const std::string& nick) const {
         const CChatRoom* record = Room(room);
@@ -163,7 +162,7 @@ TEST_P(RoomsOnServer, LogOnEnterTwoRoomsAndFollowAMember) {
     ASSERT_TRUE(WaitFor([&] { return Listed("#one", 1) && Listed("#two", 1); }, 15000));
     EXPECT_EQ(view->Tabs()->TabText(2), "#one");
     EXPECT_EQ(view->Tabs()->TabText(3), "#two");
-    EXPECT_EQ(view->currentTab, 3);
+    EXPECT_EQ(view->State().CurrentTab(), 3);
     EXPECT_EQ(Row("#one", "alice"), 0);
     EXPECT_EQ(Room("#one")->memberList->RowImage(0), ImageHost) << "the creator is host";
     EXPECT_EQ(Room("#one")->ownHostRight, 1);
@@ -219,7 +218,7 @@ TEST_P(RoomsOnServer, KeyedRoomAsksForTheKeyUntilRightOrCancelled) {
     // No key, then a wrong one, then the right one: the same tab enters at last.
     keyAnswers = {QStringLiteral("wrong"), QStringLiteral("sesame")};
     roomTabs->EnterRoomByName("#locked", "");
-    const int tab = view->lastTab;
+    const int tab = view->State().LastTab();
     ASSERT_TRUE(WaitFor([&] { return Listed("#locked", 2); }, 20000))
         << "key dialogs " << keyDialogs;
     EXPECT_EQ(keyDialogs, 2);
@@ -231,7 +230,7 @@ TEST_P(RoomsOnServer, KeyedRoomAsksForTheKeyUntilRightOrCancelled) {
     keyAnswers = {std::nullopt};
     roomTabs->EnterRoomByName("#sealed", "");
     ASSERT_TRUE(WaitFor([&] { return keyDialogs == 3 && TabOf("#sealed") < 0; }, 20000));
-    EXPECT_EQ(view->lastTab, tab);
+    EXPECT_EQ(view->State().LastTab(), tab);
     EXPECT_FALSE(roomTabs->IsRoomOpen("#sealed"));
 }
 
@@ -249,8 +248,8 @@ TEST_P(RoomsOnServer, RefusedRoomShowsTheRoomErrorAndLosesItsTab) {
     roomTabs->EnterRoomByName("#closed", "");
     ASSERT_GE(TabOf("#closed"), 2);
     ASSERT_TRUE(WaitFor([&] { return TabOf("#closed") < 0; }, 15000));
-    EXPECT_EQ(view->lastTab, 1);
-    EXPECT_EQ(view->currentTab, 1);
+    EXPECT_EQ(view->State().LastTab(), 1);
+    EXPECT_EQ(view->State().CurrentTab(), 1);
     EXPECT_EQ(keyDialogs, 0);
     ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }, 5000)) << "no room error box";
     EXPECT_TRUE(messages.front().contains(QStringLiteral("#closed")))

@@ -6,9 +6,10 @@
 #include "support/PaneLines.h"
 #include "support/WaitFor.h"
 
-#include "app/CommandTable.h"
 #include "app/GabbexView.h"
+#include "chat/ChatParts.h"
 #include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendReceive.h"
@@ -32,9 +33,7 @@
 class ConversationClient {
 public:
     // translationPort 0 leaves the client unbound (every call fails).
-    ConversationClient(const std::string& nickname, quint16 translationPort,
-                       const QString& storePath)
-        : nickname(nickname) {
+    ConversationClient(const std::string& nickname, quint16 translationPort) : nickname(nickname) {
         rpc::RpcOptions options;
         options.connectTimeout = std::chrono::milliseconds(3000);
         options.replyTimeout = std::chrono::milliseconds(20000);
@@ -53,34 +52,33 @@ public:
         view->Prompter().SetScript([](CPrompt& prompt) {
             return prompt.kind == CPrompt::Kind::Dialog ? int(QDialog::Rejected) : int(IDOK);
         });
+        view->SetTranslation([this](std::int32_t direction, const std::string& text) {
+            {
+                std::lock_guard lock(threadsMutex);
+                callingThreads.insert(std::this_thread::get_id());
+            }
+            return translation->GetTranslation(direction, text);
+        });
         if (!view->Create())
             return;
-        conversation = CSendReceive::Install(
-            *view,
-            [this](std::int32_t direction, const std::string& text) {
-                {
-                    std::lock_guard lock(threadsMutex);
-                    callingThreads.insert(std::this_thread::get_id());
-                }
-                return translation->GetTranslation(direction, text);
-            },
-            CRegistryStore(storePath));
+        conversation = &view->Chat().Conversation();
         view->resize(640, 400);
     }
 
     ~ConversationClient() { view.reset(); }
 
     bool LogOn(quint16 ircPort) {
-        view->ownNickname = nickname;
+        view->State().SetOwnNickname(nickname);
         view->Control()->ConnectAndLogOn("127.0.0.1:" + std::to_string(ircPort), nickname,
                                          CVariant::String(nickname), CVariant::String(nickname),
                                          CVariant());
-        return testsupport::WaitFor([this] { return view->connectionState == 4; }, 10000);
+        return testsupport::WaitFor(
+            [this] { return view->State().IsConnection(ConnectionState::LoggedOn); }, 10000);
     }
 
     CChatRoom* Enter(const std::string& room) {
-        CRoomTabs::Of(*view)->EnterRoomByName(room, "");
-        CChatRoom* record = view->rooms[std::size_t(view->lastTab)].get();
+        view->Chat().RoomTabs().EnterRoomByName(room, "");
+        CChatRoom* record = view->State().RoomAt(view->State().LastTab());
         const bool inside =
             testsupport::WaitFor([&] { return record->memberList->FindRow(nickname) >= 0; }, 10000);
         return inside ? record : nullptr;

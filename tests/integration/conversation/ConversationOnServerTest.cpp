@@ -50,8 +50,7 @@ protected:
     testsupport::NgircdServer irc;
 
     std::unique_ptr<ConversationClient> MakeClient(const std::string& nickname, quint16 port) {
-        return std::make_unique<ConversationClient>(
-            nickname, port, home.path() + "/" + QString::fromStdString(nickname) + ".ini");
+        return std::make_unique<ConversationClient>(nickname, port);
     }
     quint16 StartTranslation(std::shared_ptr<TranslationEngine> engine) {
         auto engines = std::make_shared<EngineSet>();

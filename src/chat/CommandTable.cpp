@@ -1,6 +1,6 @@
 #include "CommandTable.h"
 
-#include "AppLog.h"
+#include "ChatLog.h"
 #include "StandardPrompts.h"
 
 #include "resources/MenuResources.h"
@@ -113,14 +113,14 @@ void CCommandTable::SetHandler(int id, Handler handler) {
     if (Entry* entry = Find(id))
         entry->handler = std::move(handler);
     else
-        qCWarning(lcApp) << "no command" << id << "to attach a handler to";
+        qCWarning(lcChat) << "no command" << id << "to attach a handler to";
 }
 
 void CCommandTable::SetUpdateRule(int id, UpdateRule rule) {
     if (Entry* entry = Find(id))
         entry->update = std::move(rule);
     else
-        qCWarning(lcApp) << "no command" << id << "to attach an update rule to";
+        qCWarning(lcChat) << "no command" << id << "to attach an update rule to";
 }
 
 bool CCommandTable::HasHandler(int id) const {
@@ -148,7 +148,7 @@ bool CCommandTable::Run(int id) {
     if (!entry || !Query(id).enabled)
         return false;
     if (!entry->handler)
-        qCDebug(lcApp) << "command" << id << "has no handler yet";
+        qCDebug(lcChat) << "command" << id << "has no handler yet";
     return Invoke(id);
 }
 

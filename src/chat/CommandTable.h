@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CmdUI.h"
+#include "chat/CmdUI.h"
 
 #include <QObject>
 
