@@ -30,16 +30,20 @@ struct Stage {
     std::function<StageResult(const QByteArray& burst)> run;
 };
 
-QByteArray roomMessages(int count) {
+// `legacy` writes the accented letters in Windows-1252, as old clients do, so every line takes
+// the fallback decoder.
+QByteArray roomMessages(int count, bool legacy = false) {
     QByteArray burst;
     burst.reserve(count * 110);
     for (int i = 0; i < count; ++i) {
         if (i % 3 == 0)
             burst += "@time=2026-12-15T08:00:00.000Z;msgid=" + QByteArray::number(i) + ' ';
-        burst += ":user" + QByteArray::number(i % 50) + "!~user@host-" +
-                 QByteArray::number(i % 50) + ".example.net PRIVMSG #room :message number " +
-                 QByteArray::number(i) +
-                 " with a few words of text, caf\xC3\xA9 and \xE2\x82\xAC\r\n";
+        burst +=
+            ":user" + QByteArray::number(i % 50) + "!~user@host-" + QByteArray::number(i % 50) +
+            ".example.net PRIVMSG #room :message number " + QByteArray::number(i) +
+            " with a few words of text, " +
+            (legacy ? QByteArray("caf\xE9 and \x80") : QByteArray("caf\xC3\xA9 and \xE2\x82\xAC")) +
+            "\r\n";
     }
     return burst;
 }
@@ -111,10 +115,12 @@ int main(int argc, char** argv) {
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
 
     const QByteArray messageBurst = roomMessages(messages);
+    const QByteArray legacyBurst = roomMessages(messages, true);
     const QByteArray listingBurst = listingRows(rows);
     std::printf("target: at least 500000 lines/s parsed and dispatched\n");
     for (const Stage& stage : stages()) {
         measure(stage, "room-messages", messageBurst, runs);
+        measure(stage, "legacy-text", legacyBurst, runs);
         measure(stage, "room-listing", listingBurst, runs);
     }
     return 0;
