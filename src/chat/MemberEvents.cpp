@@ -23,7 +23,7 @@ void AppendLine(CChatRoom& room, int style, const std::string& text) {
 }
 
 bool IsModerated(std::int32_t roomModes) {
-    return (roomModes & RoomModeModerated) != 0;
+    return (roomModes & RoomMode::Moderated) != 0;
 }
 
 bool ModerationToggled(const CChatRoom& room, std::int32_t oldRoomModes) {

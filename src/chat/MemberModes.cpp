@@ -58,7 +58,7 @@ int RoleImage(std::int32_t memberModes, std::int32_t roomModes) {
     if (HostLike(memberModes))
         return ImageHost;
     if (Has(memberModes, Participant)) {
-        if (Has(roomModes, RoomModeModerated) && Has(memberModes, NoVoice))
+        if (Has(roomModes, RoomMode::Moderated) && Has(memberModes, NoVoice))
             return ImageObserver;
         return ImageSpeaker;
     }
@@ -68,7 +68,7 @@ int RoleImage(std::int32_t memberModes, std::int32_t roomModes) {
 int JoinImage(std::int32_t memberModes, std::int32_t roomModes) {
     if (Has(memberModes, Sysop | Owner | Host))
         return ImageHost;
-    if (Has(memberModes, Participant) && Has(roomModes, RoomModeModerated) &&
+    if (Has(memberModes, Participant) && Has(roomModes, RoomMode::Moderated) &&
         !Has(memberModes, Voice))
         return ImageObserver;
     return ImageSpeaker;

@@ -8,9 +8,6 @@
 
 // The member mode bits are the control's: the same values are what the member commands send.
 
-// The room mode bit that makes voice matter.
-inline constexpr std::int32_t RoomModeModerated = RoomMode::Moderated;
-
 // The images of a member row, in the order of the member image strip.
 enum MemberImage : int {
     ImageSpeaker = 0,  // speech balloon: may speak

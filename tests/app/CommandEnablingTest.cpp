@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 
 #include "chat/MemberListCtrl.h"
+#include "chattypes/ChatModes.h"
 #include "display/History.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
@@ -139,7 +140,7 @@ protected:
             return;
         CChatRoom* room = AddRoom();
         room->ownHostRight = s.host;
-        room->roomModes = s.moderated ? 0x08 : 0;
+        room->roomModes = s.moderated ? RoomMode::Moderated : 0;
         room->languageFromServer = s.languageFromServer;
         room->inputLanguage = s.inputLanguage;
         if (s.memberSelected) {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using MainFrame = ViewFixture;
 
@@ -97,6 +98,10 @@ struct LogoffCase {
     int state;
     bool logsOff;
 };
+
+void PrintTo(const LogoffCase& c, std::ostream* os) {
+    *os << "state " << c.state << (c.logsOff ? ", logs off" : ", stays");
+}
 
 class ClosingTheWindow : public ViewFixture, public ::testing::WithParamInterface<LogoffCase> {};
 

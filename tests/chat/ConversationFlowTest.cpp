@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct IncomingRow {
     std::string shown;
     bool roomTextLine;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const IncomingRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 class IncomingFlow : public ::testing::TestWithParam<IncomingRow> {};
 
@@ -114,6 +120,11 @@ struct OutgoingRow {
     std::string roomText;
     bool roomTextLine;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const OutgoingRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 class OutgoingFlow : public ::testing::TestWithParam<OutgoingRow> {};
 
@@ -261,6 +272,11 @@ struct ServerLanguageRow {
     std::int32_t language;
     std::uint8_t fromServer;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const ServerLanguageRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 // A readable test name for a text that may hold blanks and signs (the language names as a server
 // sends them).

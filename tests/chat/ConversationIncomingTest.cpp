@@ -18,6 +18,11 @@ struct AcceptRow {
     int mark;                       // the room's tab mark when it is not selected
 };
 
+// The row as the test listing shows it.
+void PrintTo(const AcceptRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
+
 class RoomMessageAcceptance : public ConversationFixture,
                               public ::testing::WithParamInterface<AcceptRow> {};
 

@@ -24,6 +24,11 @@ struct KeyRow {
     std::string ownLine;
 };
 
+// The row as the test listing shows it.
+void PrintTo(const KeyRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
+
 class SendKeys : public ConversationFixture, public ::testing::WithParamInterface<KeyRow> {};
 
 TEST_P(SendKeys, SendEchoAndEmptyTheInput) {
@@ -78,6 +83,11 @@ struct WhisperRow {
     Lines_t wire;
     Lines_t ownLines;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const WhisperRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 class WhisperChecks : public ConversationFixture,
                       public ::testing::WithParamInterface<WhisperRow> {};

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -113,6 +114,11 @@ struct NameRow {
     const char* message; // empty: accepted
 };
 
+// The row as the test listing shows it.
+void PrintTo(const NameRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
+
 class LogonNameChecks : public LogonDlgTest, public ::testing::WithParamInterface<NameRow> {};
 
 TEST_P(LogonNameChecks, RefuseNamesWithoutLetterOrDigit) {
@@ -156,6 +162,11 @@ struct ServerRow {
     bool tls;
     const char* text;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const ServerRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 class LogonServerText : public LogonDlgTest, public ::testing::WithParamInterface<ServerRow> {};
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 using namespace MemberMode;
 
@@ -19,7 +20,7 @@ namespace {
 constexpr std::int32_t kSpeaker = Participant | Voice;
 constexpr std::int32_t kObserver = Participant | NoVoice;
 constexpr std::int32_t kHost = Host | Voice;
-constexpr std::int32_t kModerated = RoomModeModerated;
+constexpr std::int32_t kModerated = RoomMode::Moderated;
 
 struct ModeRow {
     const char* name;
@@ -30,6 +31,11 @@ struct ModeRow {
     std::optional<int> image;
     std::optional<bool> hostRight;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const ModeRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 class MemberModeChanges : public ::testing::TestWithParam<ModeRow> {};
 
@@ -80,6 +86,11 @@ struct JoinRow {
     int image;
     std::optional<bool> hostRight;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const JoinRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 class MemberJoinImages : public ::testing::TestWithParam<JoinRow> {};
 

@@ -24,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -31,6 +32,11 @@ struct NameRow {
     const char* name;
     int problem;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const NameRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 // A readable test name for a text that may hold blanks and signs.
 std::string TextName(const std::string& text) {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-// A view with the connection and room parts installed, its own settings store, and every message
+// A view with its chat parts (as Create makes them), its own settings store, and every message
 // box and dialog answered by the test: message texts are collected and answered OK, dialogs go to
 // answerDialog (Cancel unless a test says otherwise).
 class RoomsChatFixture : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct StateRow {
     int currentTab;
     std::vector<std::string> names; // the rooms in tab order after the step
 };
+
+// The row as the test listing shows it.
+void PrintTo(const StateRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 class ViewStateSteps : public ::testing::TestWithParam<StateRow> {
 protected:

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -16,6 +17,11 @@ struct StripRow {
     std::string in;
     std::string out;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const StripRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 class StripControlCodesTest : public ::testing::TestWithParam<StripRow> {};
 
@@ -86,6 +92,11 @@ struct VerbRow {
     std::string verb;
 };
 
+// The row as the test listing shows it.
+void PrintTo(const VerbRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
+
 class MessageVerbTest : public ::testing::TestWithParam<VerbRow> {};
 
 TEST_P(MessageVerbTest, LoadsVerbOfType) {
@@ -114,6 +125,11 @@ struct HeaderRow {
     std::string verb;
     std::string header;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const HeaderRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 class FormatHeaderTest : public ::testing::TestWithParam<HeaderRow> {};
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -48,6 +49,11 @@ struct LineRow {
     int style;
     std::vector<Paragraph> paragraphs;
 };
+
+// The row as the test listing shows it.
+void PrintTo(const LineRow& row, std::ostream* os) {
+    *os << '"' << row.name << '"';
+}
 
 class MessageLineTest : public ::testing::TestWithParam<LineRow> {};
 

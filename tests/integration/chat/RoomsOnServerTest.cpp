@@ -32,12 +32,17 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace {
 
 using testsupport::WaitFor;
 
 enum class ServerKind { Ngircd, Inspircd };
+
+void PrintTo(ServerKind kind, std::ostream* os) {
+    *os << (kind == ServerKind::Ngircd ? "ngircd" : "inspircd");
+}
 
 std::unique_ptr<testsupport::IrcServer> MakeServer(ServerKind kind) {
     if (kind == ServerKind::Ngircd)
