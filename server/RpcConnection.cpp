@@ -40,7 +40,7 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::vector<RpcInterface*> inte
     idleTimer.setSingleShot(true);
     connect(&idleTimer, &QTimer::timeout, this, [this] {
         fail(QString("nothing complete received for %1 s")
-                 .arg(this->limits.idleTimeout.count() / 1000));
+                 .arg(double(this->limits.idleTimeout.count()) / 1000));
     });
     restartIdleTimer();
     onReadyRead();

@@ -18,7 +18,8 @@ struct ServerConfig {
     std::string listenAddress = "any"; // "any", or an IPv4/IPv6 address
     uint16_t port = 2135;              // the translation service; 0 picks a free port
     uint16_t mapperPort = 135;         // the endpoint mapper; 0 picks a free port
-    std::chrono::seconds idleTimeout{120};
+    // The file gives whole seconds; finer values are for embedding the server (tests).
+    std::chrono::milliseconds idleTimeout{std::chrono::seconds(120)};
     size_t maxConnections = 1024;
     size_t maxRequestSize = 65536; // stub data of one request, all fragments together
     size_t queueLimit = 256;       // calls waiting per direction before "too busy"

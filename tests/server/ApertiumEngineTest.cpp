@@ -1,5 +1,7 @@
 #include "server/ApertiumEngine.h"
 
+#include "support/RequirePeer.h"
+
 #include "server/ApertiumFormat.h"
 #include "server/Directions.h"
 #include "server/ServerStatus.h"
@@ -108,7 +110,7 @@ class RealApertium : public testing::Test {
 protected:
     void SetUp() override {
         if (!apertiumInstalled())
-            GTEST_SKIP() << "Apertium language data not installed";
+            PARLEVOX_SKIP_OR_FAIL_WITHOUT_PEER("Apertium language data not installed");
     }
 };
 

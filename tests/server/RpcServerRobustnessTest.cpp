@@ -125,7 +125,7 @@ TEST_F(RpcServer, OversizeRequestAcrossFragmentsClosesTheConnection) {
 
 TEST_F(RpcServer, SilentClientIsClosedAfterTheIdleTime) {
     ServerConfig config = loopbackConfig();
-    config.idleTimeout = std::chrono::seconds(1);
+    config.idleTimeout = std::chrono::milliseconds(300);
     startWith(config);
     RawRpcPeer silent;
     ASSERT_TRUE(silent.connectTo(server->servicePort));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RequirePeer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -20,8 +22,9 @@ namespace testsupport {
 //
 // Use:
 //   testsupport::NgircdServer server({.tls = true});
-//   PARLEVOX_START_IRC_SERVER(server);          // skips when ngircd is not installed,
-//                                               // fails with the reason when it will not start
+//   PARLEVOX_START_IRC_SERVER(server);          // skips when ngircd is not installed (fails
+//                                               // under CI=true), fails with the reason when
+//                                               // it will not start
 //   socket.connectToHost("127.0.0.1", server.port());
 //   ... server.tlsPort(), server.certificates() to trust the self-signed certificate
 //
@@ -44,7 +47,7 @@ public:
     // Stops every daemon of this server (SIGTERM, then SIGKILL to the process group).
     void stop();
     bool isRunning() const;
-    // The program is there at all (tests skip otherwise).
+    // The program is there at all (tests skip otherwise, or fail under CI=true).
     virtual bool isInstalled() const = 0;
 
     QString errorString() const { return error; }
@@ -140,10 +143,11 @@ private:
 
 } // namespace testsupport
 
-// Starts a fixture server, or skips the test when its program is not installed.
+// Starts a fixture server, or skips the test when its program is not installed (a failure under
+// CI=true).
 #define PARLEVOX_START_IRC_SERVER(server)                                                          \
     do {                                                                                           \
         if (!(server).isInstalled())                                                               \
-            GTEST_SKIP() << "IRC server program not installed";                                    \
+            PARLEVOX_SKIP_OR_FAIL_WITHOUT_PEER("IRC server program not installed");                \
         ASSERT_TRUE((server).start()) << (server).errorString().toStdString();                     \
     } while (0)

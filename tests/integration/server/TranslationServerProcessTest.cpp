@@ -1,3 +1,5 @@
+#include "support/RequirePeer.h"
+
 #include "translation/TranslationClient.h"
 
 #include <QFile>
@@ -114,7 +116,7 @@ TEST_F(ServerProcess, TextsStayOutOfTheLog) {
 
 TEST_F(ServerProcess, ApertiumEnglishSpanishAndFrench) {
     if (!apertiumInstalled())
-        GTEST_SKIP() << "Apertium language data not installed";
+        PARLEVOX_SKIP_OR_FAIL_WITHOUT_PEER("Apertium language data not installed");
     start("default = apertium\nwarm_up = true");
     EXPECT_TRUE(output.contains("en-es apertium")) << output.toStdString();
     EXPECT_TRUE(output.contains("en-fr apertium")) << output.toStdString();
@@ -129,9 +131,12 @@ TEST_F(ServerProcess, ApertiumEnglishSpanishAndFrench) {
 }
 
 TEST_F(ServerProcess, ImpacketCallsEptMapAndTranslate) {
+    if (!testsupport::impacketInstalled())
+        PARLEVOX_SKIP_OR_FAIL_WITHOUT_PEER("python3-impacket is not installed");
     start("default = phrasetable");
     QProcess python;
-    python.start("/usr/bin/python3", {IMPACKET_SCRIPT, QString::number(mapperPort), "0", "Hello"});
+    python.start(testsupport::debianPython,
+                 {IMPACKET_SCRIPT, QString::number(mapperPort), "0", "Hello"});
     ASSERT_TRUE(python.waitForFinished(60000));
     const QString out = QString::fromUtf8(python.readAllStandardOutput());
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();

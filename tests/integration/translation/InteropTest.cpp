@@ -1,3 +1,5 @@
+#include "support/RequirePeer.h"
+
 #include "translation/PcapWriter.h"
 #include "translation/ScriptedRpcServer.h"
 #include "translation/TranslationClient.h"
@@ -36,20 +38,13 @@ TranslateReply upperCaseReply(const TranslateRequest& request) {
     return {uint32_t(text.size()), text, 0};
 }
 
-// Debian's interpreter, which sees python3-impacket.
-constexpr const char* python = "/usr/bin/python3";
-
-bool impacketAvailable() {
-    QProcess probe;
-    probe.start(python, {"-c", "import impacket.dcerpc.v5.rpcrt"});
-    return probe.waitForFinished(30000) && probe.exitCode() == 0;
-}
+constexpr const char* python = testsupport::debianPython;
 
 } // namespace
 
 TEST(TranslationInterop, OurClientAgainstImpacketServer) {
-    if (!impacketAvailable())
-        GTEST_SKIP() << "python3-impacket is not installed";
+    if (!testsupport::impacketInstalled())
+        PARLEVOX_SKIP_OR_FAIL_WITHOUT_PEER("python3-impacket is not installed");
     QProcess server;
     server.start(python, {scriptPath("impacket_translation_server.py")});
     ASSERT_TRUE(server.waitForStarted());
@@ -83,8 +78,8 @@ TEST(TranslationInterop, OurClientAgainstImpacketServer) {
 }
 
 TEST(TranslationInterop, ImpacketClientAgainstOurMapperAndStubs) {
-    if (!impacketAvailable())
-        GTEST_SKIP() << "python3-impacket is not installed";
+    if (!testsupport::impacketInstalled())
+        PARLEVOX_SKIP_OR_FAIL_WITHOUT_PEER("python3-impacket is not installed");
     ScriptedRpcServer translator(testsupport::translatingScript(upperCaseReply));
     ScriptedRpcServer mapper(testsupport::endpointMapperScript(translator.port()));
     QProcess client;
@@ -104,7 +99,7 @@ TEST(TranslationInterop, ImpacketClientAgainstOurMapperAndStubs) {
 TEST(TranslationInterop, TsharkDissectsARecordedCallWithoutComplaint) {
     const QString tshark = QStandardPaths::findExecutable("tshark");
     if (tshark.isEmpty())
-        GTEST_SKIP() << "tshark is not installed";
+        PARLEVOX_SKIP_OR_FAIL_WITHOUT_PEER("tshark is not installed");
     testsupport::RpcTranscript transcript;
     // The server takes small fragments so that the long request travels in several.
     ScriptedRpcServer translator(
