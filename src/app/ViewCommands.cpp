@@ -4,13 +4,13 @@
 #include "GabbexView.h"
 
 #include "chat/CommandTable.h"
-#include "chat/LanguageCommands.h"
 #include "chat/MemberListCtrl.h"
 #include "chattypes/ChatModes.h"
 #include "control/DispatchException.h"
 #include "display/History.h"
 #include "display/InputREdit.h"
 #include "resources/ResourceIds.h"
+#include "translation/Languages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +19,8 @@
 #include <QFileInfo>
 
 namespace {
+
+static_assert(kInputLanguageCommands.size() == std::size_t(kLanguageCount));
 
 // Page paths of the web commands; the home page has none.
 struct WebPage {

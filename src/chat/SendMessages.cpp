@@ -4,7 +4,6 @@
 #include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
 #include "chat/CommandTable.h"
-#include "chat/LanguageCommands.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/Prompter.h"
 #include "chat/SendReceive.h"
@@ -16,6 +15,7 @@
 #include "display/InputREdit.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
+#include "translation/Languages.h"
 #include "translation/TranslationFlow.h"
 
 #include <QPointer>
@@ -24,6 +24,11 @@
 #include <memory>
 
 namespace {
+
+// Whisper In English .. Spanish: languages 1 to 6.
+constexpr std::int32_t WhisperInLanguage(int command) {
+    return command - ID_WHISPER_IN_FIRST + LanguageEnglish;
+}
 
 constexpr int IDS_SELECT_MEMBER = 61204;
 constexpr int IDS_NOT_YOURSELF = 62330;

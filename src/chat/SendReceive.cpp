@@ -2,7 +2,6 @@
 
 #include "chat/ChatRoom.h"
 #include "chat/CommandTable.h"
-#include "chat/LanguageCommands.h"
 #include "chat/ViewState.h"
 #include "resources/ResourceIds.h"
 #include "translation/Languages.h"

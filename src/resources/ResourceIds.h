@@ -4,6 +4,8 @@
 // and child windows. The numbers are part of the program's interface (prompt strings carry the
 // same number as their command), so they stay numbers here.
 
+#include <array>
+
 // Commands of the framework's standard range.
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
@@ -55,6 +57,14 @@ constexpr int ID_READ_LANG_NONE = 32869; // 32869..32875
 constexpr int ID_READ_LANG_LAST = 32875;
 constexpr int ID_WHISPER_IN_FIRST = 32878; // 32878..32883, English..Spanish
 constexpr int ID_WHISPER_IN_LAST = 32883;
+// The items of the Language menu's three sub-menus in menu order, which is the order of the
+// language codes (None, English, French, German, Italian, Portuguese, Spanish); the ids are not.
+constexpr std::array<int, 7> kInputLanguageCommands = {32804, 32805, 32806, 32808,
+                                                       32807, 32809, 32810};
+constexpr std::array<int, 7> kReadLanguageCommands = {32869, 32870, 32871, 32872,
+                                                      32873, 32874, 32875};
+constexpr std::array<int, 7> kRoomLanguageCommands = {32811, 32812, 32813, 32814,
+                                                      32815, 32817, 32816};
 constexpr int ID_MEMBER_WHOIS = 32884;
 constexpr int ID_MEMBER_RECOGNIZE = 32885;
 constexpr int ID_MEMBER_SPEAKER = 32886;

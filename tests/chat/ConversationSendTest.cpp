@@ -3,7 +3,6 @@
 #include "ConversationFixture.h"
 
 #include "chat/AwayTextDlg.h"
-#include "chat/LanguageCommands.h"
 #include "chat/SendMessages.h"
 #include "resources/ResourceIds.h"
 #include "translation/Languages.h"

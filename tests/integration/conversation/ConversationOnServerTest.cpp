@@ -87,6 +87,8 @@ TEST_F(ConversationOnServer, AFrenchAndAnEnglishSpeakerConverse) {
     ASSERT_TRUE(pierreRoom);
     CChatRoom* johnRoom = john->Enter("#parlevox");
     ASSERT_TRUE(johnRoom);
+    // Pierre's client has seen John come in before anyone speaks, so the join line comes first.
+    ASSERT_TRUE(WaitFor([&] { return pierreRoom->memberList->FindRow("john") >= 0; }, 10000));
     // The room speaks Spanish, neither user's own language, so each sees the room text under
     // the other's lines.
     pierreRoom->inputLanguage = pierreRoom->readLanguage = LanguageFrench;
