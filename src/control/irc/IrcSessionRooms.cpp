@@ -154,6 +154,28 @@ bool CIrcSession::Impl::joinFailed(const RoomPtr& room, int code, const QString&
     return true;
 }
 
+bool CIrcSession::Impl::ownPropertiesRefused(const RoomPtr& room, int code) {
+    // The entering question names properties a room may not hold or may keep from non-hosts;
+    // a refusal of them means "none", as an absent one does. Some servers answer "no such
+    // property" (919) for the whole list, with no end of list after it.
+    static const QSet<int> refusals = {IRCERR_BADPROPERTY, IRCERR_SECURITY, IRCERR_PROPMISSING};
+    if (!room->propWaiting || !refusals.contains(code))
+        return false;
+    if (code == IRCERR_PROPMISSING)
+        propertiesAnswered(room);
+    return true;
+}
+
+void CIrcSession::Impl::propertiesAnswered(const RoomPtr& room) {
+    if (room->propWaiting) {
+        room->propWaiting = false;
+        post([r = CRoomObject(room)](CMsChatPr& c) { emit c.RoomStateChanged(r, 2); });
+    }
+    post([r = CRoomObject(room), bag = roomBag(*room, true)](CMsChatPr& c) {
+        emit c.RoomPropertiesReceived(r, bag);
+    });
+}
+
 CItemBag CIrcSession::Impl::memberBag(const IrcMember& member) const {
     CItemBag bag = CItemBag::Make("Member");
     bag.SetItem("Nickname", CVariant::String(member.nickname.toStdString()));
@@ -241,15 +263,8 @@ void CIrcSession::Impl::onPropList(const IrcMessage& m) {
 
 void CIrcSession::Impl::onPropEnd(const IrcMessage& m) {
     const RoomPtr room = model.trackedRoom(m.param(1));
-    if (!room || room->phase != CIrcRoom::Phase::Inside)
-        return;
-    if (room->propWaiting) {
-        room->propWaiting = false;
-        post([r = CRoomObject(room)](CMsChatPr& c) { emit c.RoomStateChanged(r, 2); });
-    }
-    post([r = CRoomObject(room), bag = roomBag(*room, true)](CMsChatPr& c) {
-        emit c.RoomPropertiesReceived(r, bag);
-    });
+    if (room && room->phase == CIrcRoom::Phase::Inside)
+        propertiesAnswered(room);
 }
 
 // ---- room listing -------------------------------------------------------------------------
