@@ -102,7 +102,7 @@ private:
     void onWhoisReply(const IrcMessage& m);
     void onEndOfWhois(const IrcMessage& m);
     bool joinFailed(const RoomPtr& room, int code, const QString& text);
-    bool ownPropertiesRefused(const RoomPtr& room, int code);
+    bool ownPropertiesRefused(const RoomPtr& room, const IrcMessage& m);
     void propertiesAnswered(const RoomPtr& room);
 
     // Messages (IrcSessionMessages.cpp)

@@ -126,6 +126,7 @@ void CIrcSession::Impl::roomEntered(const RoomPtr& room) {
     }
     // On IRCX the room's language must be in the cache when the view reads it on entering.
     room->propWaiting = true;
+    room->propAskedAll = false;
     lifecycle.send(
         IrcLines::propQueryLine(room->name, {QStringLiteral("TOPIC"), QStringLiteral("LANGUAGE"),
                                              QStringLiteral("ONJOIN"), QStringLiteral("ONPART")}));
@@ -154,15 +155,22 @@ bool CIrcSession::Impl::joinFailed(const RoomPtr& room, int code, const QString&
     return true;
 }
 
-bool CIrcSession::Impl::ownPropertiesRefused(const RoomPtr& room, int code) {
+bool CIrcSession::Impl::ownPropertiesRefused(const RoomPtr& room, const IrcMessage& m) {
     // The entering question names properties a room may not hold or may keep from non-hosts;
     // a refusal of them means "none", as an absent one does. Some servers answer "no such
-    // property" (919) for the whole list, with no end of list after it.
+    // property" (919) with no end of list after it.
     static const QSet<int> refusals = {IRCERR_BADPROPERTY, IRCERR_SECURITY, IRCERR_PROPMISSING};
-    if (!room->propWaiting || !refusals.contains(code))
+    if (!room->propWaiting || !refusals.contains(m.numeric()))
         return false;
-    if (code == IRCERR_PROPMISSING)
-        propertiesAnswered(room);
+    if (m.numeric() != IRCERR_PROPMISSING)
+        return true;
+    // A server that took the whole list as one name still lists every property it shows us.
+    if (m.param(2).contains(QLatin1Char(',')) && !room->propAskedAll) {
+        room->propAskedAll = true;
+        lifecycle.send(IrcLines::propQueryLine(room->name, {QStringLiteral("*")}));
+        return true;
+    }
+    propertiesAnswered(room);
     return true;
 }
 
