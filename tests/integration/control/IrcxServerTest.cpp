@@ -68,7 +68,7 @@ QString Joined(const char* room, const char* nick, std::int32_t bits) {
     return QStringLiteral("MemberJoined(%1, %2, {Nickname=%2, Modes=%3").arg(room, nick).arg(bits);
 }
 
-class Ophion : public ::testing::Test {
+class IrcxServer : public ::testing::Test {
 protected:
     void SetUp() override { PARLEVOX_START_IRC_SERVER(server); }
 
@@ -76,7 +76,7 @@ protected:
     testsupport::OphionServer server;
 };
 
-TEST_F(Ophion, RoomsMembersWhispersAndKicks) {
+TEST_F(IrcxServer, RoomsMembersWhispersAndKicks) {
     User alice, bob;
     ASSERT_TRUE(alice.LogOn(server.port(), "alice")) << alice.All();
     ASSERT_TRUE(bob.LogOn(server.port(), "bob")) << bob.All();
@@ -150,7 +150,7 @@ TEST_F(Ophion, RoomsMembersWhispersAndKicks) {
 }
 
 // Rooms whose owner set modes the client has no bit for (+w) or that refuse a plain member.
-TEST_F(Ophion, RefusalsInModeratedAndNoWhisperRooms) {
+TEST_F(IrcxServer, RefusalsInModeratedAndNoWhisperRooms) {
     testsupport::RawIrcClient owner;
     ASSERT_TRUE(owner.connectTo(server.port())) << owner.errorString().toStdString();
     owner.registerAs("owner");
@@ -187,7 +187,7 @@ TEST_F(Ophion, RefusalsInModeratedAndNoWhisperRooms) {
     }
 }
 
-TEST_F(Ophion, PropertiesKeysAccessAndListing) {
+TEST_F(IrcxServer, PropertiesKeysAccessAndListing) {
     User alice, bob, carol;
     ASSERT_TRUE(alice.LogOn(server.port(), "alice")) << alice.All();
     CRoomObject room = alice.EnterAndWait("%#Props");
@@ -200,7 +200,8 @@ TEST_F(Ophion, PropertiesKeysAccessAndListing) {
         const char* property;
         const char* value;
     };
-    for (const Row& row : {Row{"OnJoin", "Welcome here"}, Row{"OnPart", "Bye now"}}) {
+    for (const Row& row :
+         {Row{"OnJoin", "Welcome here"}, Row{"OnPart", "Bye now"}, Row{"Language", "en"}}) {
         room.ChangeRoomProperty(row.property, CVariant::String(row.value));
         EXPECT_TRUE(WaitFor([&] {
             return room.RoomPropertyBag(row.property).Item(row.property).ToString() == row.value;
@@ -229,7 +230,7 @@ TEST_F(Ophion, PropertiesKeysAccessAndListing) {
     const QStringList properties = bob.Await("RoomPropertiesReceived(%#Props");
     ASSERT_FALSE(properties.isEmpty());
     EXPECT_TRUE(
-        properties.last().contains("Topic=the topic, MaxMemberCount=0, Modes=32, Language=, "
+        properties.last().contains("Topic=the topic, MaxMemberCount=0, Modes=32, Language=en, "
                                    "OnJoin=Welcome here, OnPart=Bye now"))
         << properties.last().toStdString();
     carol.EnterAndWait("%#Props", "ownerword");
@@ -261,7 +262,7 @@ TEST_F(Ophion, PropertiesKeysAccessAndListing) {
 
 // This server offers SASL but its CAP path never completes PLAIN (it asks for the credentials
 // again); only IRCX AUTH logs its operator on. The client gives up SASL at once and logs on.
-TEST_F(Ophion, SaslThatNeverCompletesStillLogsOn) {
+TEST_F(IrcxServer, SaslThatNeverCompletesStillLogsOn) {
     User oper;
     ASSERT_TRUE(oper.LogOn(server.port(), server.operName().toStdString(),
                            server.operPassword().toStdString()))
