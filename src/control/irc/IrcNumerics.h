@@ -179,6 +179,7 @@ enum IrcNumeric : int {
     IRCERR_TOOMANYACCESSES = 916,
     IRCERR_EVENTDUP = 918,
     IRCERR_EVENTMIS = 919,
+    IRCERR_PROPMISSING = 919, // what servers without EVENT use the number for
     IRCERR_NOSUCHEVENT = 920,
     IRCERR_TOOMANYEVENTS = 921,
     IRCERR_NOWHISPER = 923,

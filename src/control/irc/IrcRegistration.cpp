@@ -57,6 +57,11 @@ bool IrcRegistration::handle(const IrcMessage& m) {
                  IrcLines::saslPlainLines(authcid, authcid, settings.password))
                 out.send(line);
             saslState = Sasl::Sent;
+        } else if (saslState == Sasl::Sent && m.param(0) == QLatin1String("+")) {
+            // Asked again after the credentials: the server did not take them, and waiting
+            // for an answer only delays the log-on.
+            out.send(IrcLines::authenticateLine(QStringLiteral("*")));
+            saslOver(false, QStringLiteral("the server asked for the credentials again"));
         }
         return true;
     }

@@ -7,5 +7,6 @@ void CIrcRoom::ClearMembership() {
     firstNamesDone = false;
     pendingNames.clear();
     propWaiting = false;
+    propAskedAll = false;
     havePropertiesReported = false;
 }

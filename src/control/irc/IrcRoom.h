@@ -50,6 +50,7 @@ public:
     QString onPart;
     bool havePropertiesReported = false;
     bool propWaiting = false;
+    bool propAskedAll = false; // the entering question was asked again as "*"
 
     std::int32_t RoomState() const { return phase == Phase::Inside ? 2 : 0; }
     void ClearMembership();

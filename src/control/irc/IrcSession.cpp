@@ -365,7 +365,7 @@ void CIrcSession::Impl::onErrorNumeric(const IrcMessage& m) {
         // Name the member or mask the error is about, unless it is the room itself.
         const bool aboutRoom = m.params.size() <= 2 || model.trackedRoom(m.param(1)) == room;
         const QString described = aboutRoom ? text : m.param(1) + QStringLiteral(": ") + text;
-        if (joinFailed(room, n, described))
+        if (joinFailed(room, n, described) || ownPropertiesRefused(room, m))
             return;
         roomError(room, n, described);
         return;

@@ -102,6 +102,8 @@ private:
     void onWhoisReply(const IrcMessage& m);
     void onEndOfWhois(const IrcMessage& m);
     bool joinFailed(const RoomPtr& room, int code, const QString& text);
+    bool ownPropertiesRefused(const RoomPtr& room, const IrcMessage& m);
+    void propertiesAnswered(const RoomPtr& room);
 
     // Messages (IrcSessionMessages.cpp)
     void onMessage(const IrcMessage& m);

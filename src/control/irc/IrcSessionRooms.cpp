@@ -126,6 +126,7 @@ void CIrcSession::Impl::roomEntered(const RoomPtr& room) {
     }
     // On IRCX the room's language must be in the cache when the view reads it on entering.
     room->propWaiting = true;
+    room->propAskedAll = false;
     lifecycle.send(
         IrcLines::propQueryLine(room->name, {QStringLiteral("TOPIC"), QStringLiteral("LANGUAGE"),
                                              QStringLiteral("ONJOIN"), QStringLiteral("ONPART")}));
@@ -152,6 +153,35 @@ bool CIrcSession::Impl::joinFailed(const RoomPtr& room, int code, const QString&
     roomError(room, code == ERR_BADCHANNELKEY ? ControlError::RoomNeedsKey : code, text);
     roomStateChanged(room, 0);
     return true;
+}
+
+bool CIrcSession::Impl::ownPropertiesRefused(const RoomPtr& room, const IrcMessage& m) {
+    // The entering question names properties a room may not hold or may keep from non-hosts;
+    // a refusal of them means "none", as an absent one does. Some servers answer "no such
+    // property" (919) with no end of list after it.
+    static const QSet<int> refusals = {IRCERR_BADPROPERTY, IRCERR_SECURITY, IRCERR_PROPMISSING};
+    if (!room->propWaiting || !refusals.contains(m.numeric()))
+        return false;
+    if (m.numeric() != IRCERR_PROPMISSING)
+        return true;
+    // A server that took the whole list as one name still lists every property it shows us.
+    if (m.param(2).contains(QLatin1Char(',')) && !room->propAskedAll) {
+        room->propAskedAll = true;
+        lifecycle.send(IrcLines::propQueryLine(room->name, {QStringLiteral("*")}));
+        return true;
+    }
+    propertiesAnswered(room);
+    return true;
+}
+
+void CIrcSession::Impl::propertiesAnswered(const RoomPtr& room) {
+    if (room->propWaiting) {
+        room->propWaiting = false;
+        post([r = CRoomObject(room)](CMsChatPr& c) { emit c.RoomStateChanged(r, 2); });
+    }
+    post([r = CRoomObject(room), bag = roomBag(*room, true)](CMsChatPr& c) {
+        emit c.RoomPropertiesReceived(r, bag);
+    });
 }
 
 CItemBag CIrcSession::Impl::memberBag(const IrcMember& member) const {
@@ -241,15 +271,8 @@ void CIrcSession::Impl::onPropList(const IrcMessage& m) {
 
 void CIrcSession::Impl::onPropEnd(const IrcMessage& m) {
     const RoomPtr room = model.trackedRoom(m.param(1));
-    if (!room || room->phase != CIrcRoom::Phase::Inside)
-        return;
-    if (room->propWaiting) {
-        room->propWaiting = false;
-        post([r = CRoomObject(room)](CMsChatPr& c) { emit c.RoomStateChanged(r, 2); });
-    }
-    post([r = CRoomObject(room), bag = roomBag(*room, true)](CMsChatPr& c) {
-        emit c.RoomPropertiesReceived(r, bag);
-    });
+    if (room && room->phase == CIrcRoom::Phase::Inside)
+        propertiesAnswered(room);
 }
 
 // ---- room listing -------------------------------------------------------------------------

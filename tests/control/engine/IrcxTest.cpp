@@ -63,6 +63,71 @@ TEST_F(Ircx, PropertiesWithoutAnAnswerStillEnterTheRoom) {
     EXPECT_TRUE(log->waitFor("RoomStateChanged(#q, 2)", 2000));
 }
 
+// The properties asked for on entering are the client's own question: a server refusing some
+// or all of them means the room holds none of those, not an error to show. In a script, "> "
+// marks a line the client must send next.
+TEST_F(Ircx, RefusedPropertiesOnEnteringAreNoError) {
+    struct Case {
+        const char* name;
+        Lines script;
+        QString onJoin;
+    };
+    const Case cases[] = {
+        {"list taken as one name, then all asked for",
+         {":ircx.test 919 alice #t TOPIC,LANGUAGE,ONJOIN,ONPART :No such property", "> PROP #t *",
+          ":ircx.test 818 alice #t OID :#t", ":ircx.test 818 alice #t ONJOIN :Hi",
+          ":ircx.test 819 alice #t :End of property list"},
+         "Hi"},
+        {"no such property, no end of list",
+         {":ircx.test 919 alice #t LANGUAGE :No such property"},
+         ""},
+        {"bad property",
+         {":ircx.test 905 alice #t LANGUAGE :Bad property specified",
+          ":ircx.test 819 alice #t :End of properties"},
+         ""},
+        {"hosts only",
+         {":ircx.test 818 alice #t LANGUAGE :English",
+          ":ircx.test 908 alice #t ONJOIN :No permissions to perform command",
+          ":ircx.test 819 alice #t :End of properties"},
+         ""},
+    };
+    LogOnIrcx();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray room = "#r" + QByteArray::number(++n);
+        CRoomObject object = control->RoomCollection().AddRoom(
+            CVariant::Long(n), CVariant::String(room.toStdString()));
+        object.EnterRoom(CVariant::String(room.toStdString()), CVariant::String(""));
+        ASSERT_TRUE(peer.waitForLine("JOIN " + room));
+        peer.send(":alice!a@h JOIN :" + room);
+        ASSERT_TRUE(peer.waitForLine("PROP " + room + " TOPIC,LANGUAGE,ONJOIN,ONPART"));
+        log->take();
+        for (QByteArray line : c.script) {
+            line.replace(" #t ", " " + room + " ");
+            if (line.startsWith("> "))
+                ASSERT_TRUE(peer.waitForLine(line.mid(2)));
+            else
+                peer.send(line);
+        }
+        ASSERT_TRUE(peer.sync());
+        QStringList events;
+        const QString entered = "RoomStateChanged(" + QString::fromLatin1(room) + ", 2)";
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            events += log->take();
+            return events.contains(entered);
+        }));
+        EXPECT_TRUE(events.filter("RoomError").isEmpty()) << events.join('\n').toStdString();
+        EXPECT_TRUE(events.filter("ServerText").isEmpty()) << events.join('\n').toStdString();
+        EXPECT_EQ(QString::fromStdString(object.RoomPropertyBag("OnJoin").Item("OnJoin").Text()),
+                  c.onJoin);
+    }
+    // Asked for by the user, the same refusal is an error.
+    peer.takeNew();
+    const QStringList events = Feed({":ircx.test 908 alice #r1 ONJOIN :No permissions"});
+    EXPECT_EQ(events.filter("RoomError").size(), 1) << events.join('\n').toStdString();
+}
+
 TEST_F(Ircx, OperationLines) {
     LogOnIrcx();
     CRoomObject room = EnterIrcx();
