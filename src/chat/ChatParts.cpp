@@ -5,8 +5,9 @@
 
 CChatParts::CChatParts(const CChatHost& host, CMsChatPr* control, TranslateFunction translate,
                        CRegistryStore store, int workers)
-    : host(host), store(std::move(store)), logon(host, this->store), roomTabs(host), members(host),
-      alert(host, this->store), conversation(host, std::move(translate), workers),
+    : host(host), store(std::move(store)), roomTabs(host), roomList(host, roomTabs),
+      logon(host, this->store, roomList), members(host), alert(host, this->store),
+      conversation(host, std::move(translate), workers),
       incoming(host, conversation, roomTabs, alert), sending(host, conversation),
       away(host, conversation, sending) {
     QObject::connect(&roomTabs, &CRoomTabs::RoomEntered, &receiver,
@@ -17,6 +18,7 @@ CChatParts::CChatParts(const CChatHost& host, CMsChatPr* control, TranslateFunct
         return;
     WireConnection(control);
     WireRooms(control);
+    WireRoomList(control);
     WireMembers(control);
     WireMessages(control);
 }
@@ -56,6 +58,14 @@ void CChatParts::WireRooms(CMsChatPr* control) {
     QObject::connect(control, &CMsChatPr::InvitationReceived, &receiver,
                      [this](const std::string& roomName, const CItemBag& inviter) {
                          incoming.InvitationReceived(roomName, inviter);
+                     });
+}
+
+void CChatParts::WireRoomList(CMsChatPr* control) {
+    // Room properties with a room are the room's own; without one they are a listing row.
+    QObject::connect(control, &CMsChatPr::RoomPropertiesReceived, &receiver,
+                     [this](const CRoomObject& room, const CItemBag& properties) {
+                         roomList.RoomPropertiesReceived(room, properties);
                      });
 }
 

@@ -6,6 +6,7 @@
 #include "chat/Logon.h"
 #include "chat/MemberHandlers.h"
 #include "chat/MessageAlert.h"
+#include "chat/RoomList.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendMessages.h"
 #include "chat/SendReceive.h"
@@ -16,10 +17,10 @@
 
 class CMsChatPr;
 
-// Every chat part of a view (logon, rooms, members, the message alert and the conversation),
-// made and wired to each other, to the command table and to the control's events here, once.
-// Each event of the control has one connection, which calls the parts that handle it in a fixed
-// order; an event nobody handles is not connected.
+// Every chat part of a view (logon, rooms, the room list, members, the message alert and the
+// conversation), made and wired to each other, to the command table and to the control's events
+// here, once. Each event of the control has one connection, which calls the parts that handle it in
+// a fixed order; an event nobody handles is not connected.
 class CChatParts {
 public:
     // The view's control must exist when it is given; translate is called on worker threads.
@@ -29,6 +30,7 @@ public:
     CChatParts& operator=(const CChatParts&) = delete;
 
     CLogon& Logon() { return logon; }
+    CRoomList& RoomList() { return roomList; }
     CRoomTabs& RoomTabs() { return roomTabs; }
     CMemberHandlers& Members() { return members; }
     CMessageAlert& Alert() { return alert; }
@@ -40,13 +42,15 @@ public:
 private:
     void WireConnection(CMsChatPr* control);
     void WireRooms(CMsChatPr* control);
+    void WireRoomList(CMsChatPr* control);
     void WireMembers(CMsChatPr* control);
     void WireMessages(CMsChatPr* control);
 
     CChatHost host;
     CRegistryStore store;
-    CLogon logon;
     CRoomTabs roomTabs;
+    CRoomList roomList;
+    CLogon logon;
     CMemberHandlers members;
     CMessageAlert alert;
     CSendReceive conversation;

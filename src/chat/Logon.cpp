@@ -5,6 +5,7 @@
 #include "chat/CommandTable.h"
 #include "chat/LogonDlg.h"
 #include "chat/Prompter.h"
+#include "chat/RoomList.h"
 #include "chat/ViewState.h"
 #include "control/DispatchException.h"
 #include "control/MsChatPr.h"
@@ -13,9 +14,6 @@
 #include "resources/StringTable.h"
 #include "settings/StoredSettings.h"
 #include "settings/TextFormatData.h"
-
-#include <QHeaderView>
-#include <QTreeWidget>
 
 #include <cstdlib>
 
@@ -26,26 +24,10 @@ constexpr int IDS_SERVER_TEXT_HEADER = 22000;
 constexpr int IDS_ROOM_LIST_HINT = 32773;
 constexpr int kLastServerTextKind = 4;
 
-void ClearRoomList(QTreeWidget* list) {
-    if (!list)
-        return;
-    list->clear();
-    list->setColumnCount(0);
-}
-
-void AddRoomColumn(QTreeWidget* list, const QString& header, int width) {
-    if (!list)
-        return;
-    const int column = list->columnCount();
-    list->setColumnCount(column + 1);
-    QTreeWidgetItem* headerItem = list->headerItem();
-    headerItem->setText(column, header);
-    list->setColumnWidth(column, width);
-}
-
 } // namespace
 
-CLogon::CLogon(const CChatHost& host, const CRegistryStore& store) : host(host), store(store) {
+CLogon::CLogon(const CChatHost& host, const CRegistryStore& store, CRoomList& roomList)
+    : host(host), store(store), roomList(roomList) {
     exitProcess = [this](int code) {
         // Under a scripted prompter (tests) the process must live on to report.
         if (this->host.prompter.IsScripted()) {
@@ -95,7 +77,7 @@ void CLogon::LogOutCommand() {
             ConnectionError(error.code(), error.description());
         }
     }
-    ClearRoomList(host.panes.RoomList());
+    roomList.ClearRoomList();
 }
 
 void CLogon::ConnectionStateChanged(ConnectionState newState) {
@@ -104,7 +86,7 @@ void CLogon::ConnectionStateChanged(ConnectionState newState) {
     if (host.state.ListRoomsAtLogon())
         host.commands.Run(ID_LIST_ROOMS);
     else
-        AddRoomColumn(host.panes.RoomList(), LoadQString(IDS_ROOM_LIST_HINT), kHintColumnWidth);
+        roomList.AddRoomColumn(LoadQString(IDS_ROOM_LIST_HINT), kHintColumnWidth);
 }
 
 void CLogon::ConnectionError(std::int32_t code, const std::string& description) {

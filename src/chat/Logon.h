@@ -10,6 +10,7 @@
 #include <string>
 
 class CRegistryStore;
+class CRoomList;
 
 // Connecting and logging on: the Log in and Log out commands, and the connection events of the
 // control (state, errors, server texts).
@@ -18,7 +19,7 @@ public:
     // How the program ends when the user leaves the logon dialog with Exit.
     using ExitProcess = std::function<void(int code)>;
 
-    CLogon(const CChatHost& host, const CRegistryStore& store);
+    CLogon(const CChatHost& host, const CRegistryStore& store, CRoomList& roomList);
     void SetExitProcess(ExitProcess exit) { exitProcess = std::move(exit); }
 
     void LogInCommand();
@@ -36,6 +37,7 @@ public:
 private:
     CChatHost host;
     const CRegistryStore& store;
+    CRoomList& roomList;
     ExitProcess exitProcess;
     // The kind of the last server text shown, across the whole run; none at first.
     std::int32_t lastServerTextKind = -1;

@@ -25,10 +25,6 @@ namespace {
 constexpr int IDS_ALREADY_IN_ROOM = 23005;
 constexpr int kInsideRoom = 2;
 
-bool BeginsLikeRoom(const std::string& name) {
-    return name.starts_with("#") || name.starts_with("%#");
-}
-
 std::string RoomLanguage(const CRoomObject& room) {
     try {
         const CItemBag bag = room.RoomPropertyBag("Language");
@@ -41,6 +37,10 @@ std::string RoomLanguage(const CRoomObject& room) {
 }
 
 } // namespace
+
+bool BeginsLikeRoom(const std::string& name) {
+    return name.starts_with("#") || name.starts_with("%#");
+}
 
 CRoomTabs::CRoomTabs(const CChatHost& host) : host(host) {
     CCommandTable& commands = host.commands;

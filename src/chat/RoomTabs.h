@@ -10,6 +10,9 @@
 class CChatRoom;
 class CRoomObject;
 
+// Whether a listed name can be a room's: it begins with "#" or "%#".
+bool BeginsLikeRoom(const std::string& name);
+
 // Entering, leaving and removing rooms and their tabs, the room commands and the room state
 // event. It works on the view state's room records and the view's tabs; the view makes and
 // selects tabs.

@@ -64,6 +64,7 @@ protected:
     std::deque<std::optional<QString>> keyAnswers;
     int keyDialogs = 0;
     int logonDialogs = 0;
+    bool listRoomsAtLogon = false;
 
     void SetUp() override {
         PARLEVOX_START_IRC_SERVER(*server);
@@ -96,7 +97,7 @@ protected:
             logon->PortEdit()->setText(QString::number(server->port()));
             logon->NicknameEdit()->setText(QStringLiteral("alice"));
             logon->UserNameEdit()->setText(QStringLiteral("alice"));
-            logon->ListRoomsBox()->setChecked(false);
+            logon->ListRoomsBox()->setChecked(listRoomsAtLogon);
             logon->accept();
             return CPrompter::kUseDialogResult;
         }
@@ -149,6 +150,20 @@ protected:
     QString Pane(const std::string& room) const {
         const CChatRoom* record = Room(room);
         return record ? record->history->toPlainText() : QString();
+    }
+    // The cells of the room-list row of a room, empty when it is not listed.
+    QStringList ListedRoom(const QString& room) const {
+        const QTreeWidget* list = view->RoomList();
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* row = list->topLevelItem(r);
+            if (row->text(0) != room)
+                continue;
+            QStringList cells;
+            for (int i = 0; i < list->columnCount(); ++i)
+                cells << row->text(i);
+            return cells;
+        }
+        return {};
     }
     bool Listed(const std::string& room, int members) const {
         const CChatRoom* record = Room(room);
@@ -203,6 +218,56 @@ TEST_P(RoomsOnServer, LogOnEnterTwoRoomsAndFollowAMember) {
     bob.send("PART #one :bye");
     ASSERT_TRUE(WaitFor([&] { return Row("#one", "bobby") < 0; }, 10000));
     EXPECT_TRUE(Pane("#one").endsWith("bobby has left the conversation\n"));
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
+TEST_P(RoomsOnServer, LogOnListsTheRoomsSortedAndListRoomsRefreshes) {
+    testsupport::RawIrcClient bob;
+    Peer(bob, "bob");
+    bob.send("JOIN #zulu");
+    bob.send("JOIN #alpha");
+    bob.send("TOPIC #alpha :first room");
+    bob.send("MODE #zulu +m");
+    ASSERT_FALSE(bob.waitForLine([](const QByteArray& line) {
+                        return line.contains("MODE #zulu") && line.contains("+m");
+                    })
+                     .isEmpty());
+
+    // The first log on (unchecked) shows the hint; logging out clears it, and logging on again
+    // with "List all rooms" checked lists the rooms.
+    LogOn();
+    const QTreeWidget* list = view->RoomList();
+    ASSERT_EQ(list->columnCount(), 1);
+    ASSERT_TRUE(commands.Run(ID_LOGOUT));
+    EXPECT_EQ(list->columnCount(), 0);
+    ASSERT_TRUE(
+        WaitFor([&] { return view->State().IsConnection(ConnectionState::Disconnected); }, 10000));
+    listRoomsAtLogon = true;
+    ASSERT_TRUE(commands.Run(ID_LOGIN));
+    ASSERT_TRUE(
+        WaitFor([&] { return view->State().IsConnection(ConnectionState::LoggedOn); }, 20000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return !ListedRoom("#alpha").isEmpty() && !ListedRoom("#zulu").isEmpty(); }, 15000))
+        << "rows " << list->topLevelItemCount();
+    ASSERT_GE(list->columnCount(), 3);
+    EXPECT_EQ(list->headerItem()->text(0), "Name");
+    EXPECT_EQ(list->headerItem()->text(1), "MemberCount");
+    EXPECT_EQ(list->headerItem()->text(2), "Topic");
+    EXPECT_EQ(ListedRoom("#alpha").mid(0, 3), (QStringList{"#alpha", "1", "first room"}));
+    for (int r = 1; r < list->topLevelItemCount(); ++r)
+        EXPECT_LT(list->topLevelItem(r - 1)->text(0), list->topLevelItem(r)->text(0)) << r;
+
+    // Inside a room the server may tell its modes; the refreshed list shows the new count.
+    roomTabs->EnterRoomByName("#zulu", "");
+    ASSERT_TRUE(WaitFor([&] { return Listed("#zulu", 2); }, 15000));
+    ASSERT_TRUE(commands.Run(ID_LIST_ROOMS));
+    EXPECT_EQ(list->topLevelItemCount(), 0) << "cleared before the answer";
+    ASSERT_TRUE(WaitFor([&] { return ListedRoom("#zulu").value(1) == "2"; }, 15000));
+    if (GetParam() == ServerKind::Inspircd) {
+        ASSERT_TRUE(WaitFor([&] { return list->columnCount() == 4; }, 5000));
+        EXPECT_EQ(list->headerItem()->text(3), "Modes");
+        EXPECT_EQ(ListedRoom("#zulu").value(3), "free entry, moderated");
+    }
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
 }
 
