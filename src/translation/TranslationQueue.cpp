@@ -57,9 +57,9 @@ struct CTranslationQueue::Workers {
         if (reportPosted)
             return;
         reportPosted = true;
-        CTranslationQueue* queue = owner;
-        QMetaObject::invokeMethod(
-            queue, [queue] { queue->TakeFinished(); }, Qt::QueuedConnection);
+        // By name: a closure built here would be read on the owner's thread, ordered only by
+        // Qt's event queue, which ThreadSanitizer cannot see inside the uninstrumented library.
+        QMetaObject::invokeMethod(owner, "TakeFinished", Qt::QueuedConnection);
     }
 };
 

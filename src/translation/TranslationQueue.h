@@ -61,7 +61,8 @@ private:
     struct Workers;
 
     // Takes the jobs the workers finished since the last time and delivers what they free.
-    void TakeFinished();
+    // Invokable by name, so a worker can ask for it without a closure of its own making.
+    Q_INVOKABLE void TakeFinished();
     void Completed(std::uint64_t job);
     // Delivers every stream's ready lines from the front; safe to re-enter from a delivery. A
     // long run of lines is delivered over several passes of the event loop.

@@ -4,27 +4,39 @@
 #include "server/ServerConfig.h"
 #include "server/TranslationServer.h"
 
-#include <QThread>
+#include <QEventLoop>
 
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 // Runs a TranslationServer with its own event loop on a thread of its own, so that a test can
 // use blocking clients on the main thread. Ports are 0 (any free one) on 127.0.0.1 unless the
 // config says otherwise.
-class ServerThread : public QThread {
+//
+// Every hand-over between the two threads goes through the standard library (a promise, the
+// join), not through QThread::wait or a blocking queued call: those order the threads only
+// through Qt's own futex-based locks, which ThreadSanitizer cannot see in the uninstrumented
+// Qt library, so it would take the thread's teardown for a race.
+class ServerThread {
 public:
     ServerThread(ServerConfig config, std::shared_ptr<EngineSet> engines)
         : config(std::move(config)), engines(std::move(engines)) {}
-    ~ServerThread() override {
-        quit();
-        wait();
+    ServerThread(const ServerThread&) = delete;
+    ServerThread& operator=(const ServerThread&) = delete;
+    ~ServerThread() {
+        if (!thread.joinable())
+            return;
+        if (loop)
+            QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+        quitPosted.set_value();
+        thread.join();
     }
 
     // Starts the thread and waits until the server listens; false (with error) if it cannot.
     bool begin(std::string& error) {
-        start();
+        thread = std::thread([this] { run(); });
         auto ports = ready.get_future().get();
         error = startError;
         servicePort = ports.first;
@@ -37,34 +49,44 @@ public:
 
     // The number of open connections, read on the server's thread.
     size_t connections() {
-        size_t count = 0;
+        auto count = std::make_shared<std::promise<size_t>>();
+        auto answer = count->get_future();
         QMetaObject::invokeMethod(
-            server, [&] { count = server->connectionCount(); }, Qt::BlockingQueuedConnection);
-        return count;
+            server, [this, count] { count->set_value(server->connectionCount()); },
+            Qt::QueuedConnection);
+        return answer.get();
     }
 
-protected:
-    void run() override {
+private:
+    void run() {
+        // The loop first: it gives this thread the event dispatcher that the server's sockets
+        // need.
+        QEventLoop events;
         TranslationServer local(config, *engines);
-        server = &local;
         std::string error;
         if (!local.start(error)) {
             startError = error;
             ready.set_value({0, 0});
             return;
         }
+        server = &local;
+        loop = &events;
         ready.set_value({local.servicePort(), local.mapperPort()});
-        exec();
+        events.exec();
+        // The quit was posted from the main thread; its wake-up of this thread's dispatcher
+        // is over before the dispatcher goes away with the thread.
+        quitPosted.get_future().wait();
         local.stop();
-        server = nullptr;
     }
 
-private:
     ServerConfig config;
     std::shared_ptr<EngineSet> engines;
     TranslationServer* server = nullptr;
+    QEventLoop* loop = nullptr;
     std::promise<std::pair<uint16_t, uint16_t>> ready;
+    std::promise<void> quitPosted;
     std::string startError;
+    std::thread thread;
 };
 
 inline ServerConfig loopbackConfig() {
