@@ -2,6 +2,7 @@
 // marks each step: which steps are made, what is sent, what the own line and the room-text line
 // show. The flow is pure, so no window is needed here.
 #include "support/RecordingTranslator.h"
+#include "support/TestNames.h"
 
 #include "translation/Languages.h"
 #include "translation/TranslationClient.h"
@@ -276,27 +277,6 @@ struct ServerLanguageRow {
 // The row as the test listing shows it.
 void PrintTo(const ServerLanguageRow& row, std::ostream* os) {
     *os << '"' << row.name << '"';
-}
-
-// A readable test name for a text that may hold blanks and signs (the language names as a server
-// sends them).
-std::string TextName(const std::string& text) {
-    if (text.empty())
-        return "Empty";
-    std::string name;
-    for (char c : text) {
-        if (c == '#')
-            name += "Hash";
-        else if (c == '%')
-            name += "Percent";
-        else if (c == ' ')
-            name += "Blank";
-        else if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else
-            name += "Sign";
-    }
-    return name;
 }
 
 class ServerLanguage : public ::testing::TestWithParam<ServerLanguageRow> {};

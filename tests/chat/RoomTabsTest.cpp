@@ -2,6 +2,7 @@
 
 #include "RoomsChatFixture.h"
 #include "support/TempConfigHome.h"
+#include "support/TestNames.h"
 
 #include "app/GabbexView.h"
 #include "app/RoomsTab.h"
@@ -36,26 +37,6 @@ struct NameRow {
 // The row as the test listing shows it.
 void PrintTo(const NameRow& row, std::ostream* os) {
     *os << '"' << row.name << '"';
-}
-
-// A readable test name for a text that may hold blanks and signs.
-std::string TextName(const std::string& text) {
-    if (text.empty())
-        return "Empty";
-    std::string name;
-    for (char c : text) {
-        if (c == '#')
-            name += "Hash";
-        else if (c == '%')
-            name += "Percent";
-        else if (c == ' ')
-            name += "Blank";
-        else if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else
-            name += "Sign";
-    }
-    return name;
 }
 
 class RoomNameRules : public ::testing::TestWithParam<NameRow> {};
