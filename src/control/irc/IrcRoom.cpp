@@ -7,6 +7,7 @@ void CIrcRoom::ClearMembership() {
     firstNamesDone = false;
     pendingNames.clear();
     propWaiting = false;
+    propQuestion = false;
     propAskedAll = false;
     havePropertiesReported = false;
 }

@@ -49,7 +49,8 @@ public:
     QString onJoin;
     QString onPart;
     bool havePropertiesReported = false;
-    bool propWaiting = false;
+    bool propWaiting = false;  // room state 2 waits for the entering question's answer
+    bool propQuestion = false; // the entering question is unanswered, even after the wait ended
     bool propAskedAll = false; // the entering question was asked again as "*"
 
     std::int32_t RoomState() const { return phase == Phase::Inside ? 2 : 0; }

@@ -126,6 +126,7 @@ void CIrcSession::Impl::roomEntered(const RoomPtr& room) {
     }
     // On IRCX the room's language must be in the cache when the view reads it on entering.
     room->propWaiting = true;
+    room->propQuestion = true;
     room->propAskedAll = false;
     lifecycle.send(
         IrcLines::propQueryLine(room->name, {QStringLiteral("TOPIC"), QStringLiteral("LANGUAGE"),
@@ -160,7 +161,8 @@ bool CIrcSession::Impl::ownPropertiesRefused(const RoomPtr& room, const IrcMessa
     // a refusal of them means "none", as an absent one does. Some servers answer "no such
     // property" (919) with no end of list after it.
     static const QSet<int> refusals = {IRCERR_BADPROPERTY, IRCERR_SECURITY, IRCERR_PROPMISSING};
-    if (!room->propWaiting || !refusals.contains(m.numeric()))
+    // A late answer, after the wait for it gave up, is still the answer to our own question.
+    if (!room->propQuestion || !refusals.contains(m.numeric()))
         return false;
     if (m.numeric() != IRCERR_PROPMISSING)
         return true;
@@ -175,6 +177,7 @@ bool CIrcSession::Impl::ownPropertiesRefused(const RoomPtr& room, const IrcMessa
 }
 
 void CIrcSession::Impl::propertiesAnswered(const RoomPtr& room) {
+    room->propQuestion = false;
     if (room->propWaiting) {
         room->propWaiting = false;
         post([r = CRoomObject(room)](CMsChatPr& c) { emit c.RoomStateChanged(r, 2); });

@@ -63,6 +63,27 @@ TEST_F(Ircx, PropertiesWithoutAnAnswerStillEnterTheRoom) {
     EXPECT_TRUE(log->waitFor("RoomStateChanged(#q, 2)", 2000));
 }
 
+// The wait for the answer may give up (a slow server, a busy window thread) before it comes:
+// the late refusal still answers the client's own question, while a refused change the user makes
+// afterwards is an error again.
+TEST_F(Ircx, ALateRefusalOfTheEnteringQuestionIsNoError) {
+    LogOnIrcx();
+    CRoomObject room = control->RoomCollection().AddRoom(CVariant::Long(1), CVariant::String("#s"));
+    room.EnterRoom(CVariant::String("#s"), CVariant::String(""));
+    ASSERT_TRUE(peer.waitForLine("JOIN #s"));
+    peer.send(":alice!a@h JOIN :#s");
+    ASSERT_TRUE(peer.waitForLine("PROP #s TOPIC,LANGUAGE,ONJOIN,ONPART"));
+    ASSERT_TRUE(log->waitFor("RoomStateChanged(#s, 2)", 2000)) << "the wait gave up";
+    log->take();
+    QStringList events = Feed({":ircx.test 919 alice #s LANGUAGE :No such property"});
+    EXPECT_TRUE(events.filter("RoomError").isEmpty()) << events.join('\n').toStdString();
+
+    room.ChangeRoomProperty("OnJoin", CVariant::String("Hi"));
+    ASSERT_TRUE(peer.waitForLine("PROP #s ONJOIN :Hi"));
+    events = Feed({":ircx.test 908 alice #s ONJOIN :No permissions"});
+    EXPECT_EQ(events.filter("RoomError").size(), 1) << events.join('\n').toStdString();
+}
+
 // The properties asked for on entering are the client's own question: a server refusing some
 // or all of them means the room holds none of those, not an error to show. In a script, "> "
 // marks a line the client must send next.

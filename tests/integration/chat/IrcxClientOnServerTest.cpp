@@ -1,0 +1,153 @@
+// The whole client (view, room parts, conversation, control engine) against a real IRCX server
+// on loopback: a second user, played by a raw client in IRCX mode, owns the room.
+#include "support/OphionServer.h"
+#include "support/RawIrcClient.h"
+#include "support/TempConfigHome.h"
+#include "support/WaitFor.h"
+
+#include "app/GabbexView.h"
+#include "chat/ChatParts.h"
+#include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
+#include "chat/MemberListCtrl.h"
+#include "chat/MemberModes.h"
+#include "chat/RoomTabs.h"
+#include "chat/SendReceive.h"
+#include "control/MsChatPr.h"
+#include "display/History.h"
+#include "display/InputREdit.h"
+#include "resources/ResourceIds.h"
+#include "settings/ChatSettings.h"
+#include "settings/Registry.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::WaitFor;
+
+class IrcxClientOnServer : public ::testing::Test {
+protected:
+    testsupport::TempConfigHome home;
+    testsupport::OphionServer server;
+    CRegistryStore store;
+    CChatSettings settings;
+    CCommandTable commands;
+    std::unique_ptr<CGabbexView> view;
+    std::vector<QString> messages;
+    testsupport::RawIrcClient bob;
+
+    void SetUp() override {
+        PARLEVOX_START_IRC_SERVER(server);
+        // The help pages would open with the first logon dialog of the run.
+        ASSERT_TRUE(
+            WriteStringValue(store, HKEY_CURRENT_USER, ApplicationKey(), "DisplayHelp", "false"));
+        view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
+            CControlOptions options;
+            options.floodBurst = 30;
+            options.floodIntervalMs = 100;
+            return CMsChatPr::Create(owner, options);
+        });
+        // Every message box is recorded; no dialog is answered.
+        view->Prompter().SetScript([this](CPrompt& prompt) {
+            if (prompt.kind == CPrompt::Kind::Dialog)
+                return int(QDialog::Rejected);
+            messages.push_back(prompt.text);
+            return int(IDOK);
+        });
+        view->SetTranslation([](std::int32_t, const std::string& text) { return text; });
+        ASSERT_TRUE(view->Create());
+        view->resize(640, 400);
+
+        ASSERT_TRUE(bob.connectTo(server.port())) << bob.errorString().toStdString();
+        bob.send("IRCX");
+        bob.registerAs("bob");
+        ASSERT_FALSE(bob.waitForCommand("001").isEmpty()) << bob.errorString().toStdString();
+    }
+
+    void TearDown() override { view.reset(); }
+
+    void LogOn() {
+        view->State().SetOwnNickname("alice");
+        view->Control()->ConnectAndLogOn("127.0.0.1:" + std::to_string(server.port()), "alice",
+                                         CVariant::String("alice"), CVariant::String("Alice"),
+                                         CVariant());
+        ASSERT_TRUE(
+            WaitFor([&] { return view->State().IsConnection(ConnectionState::LoggedOn); }, 15000));
+    }
+
+    CChatRoom* Enter(const std::string& room) {
+        view->Chat().RoomTabs().EnterRoomByName(room, "");
+        CChatRoom* record = view->State().RoomAt(view->State().LastTab());
+        const bool inside = WaitFor(
+            [&] { return !record->memberListing && record->memberList->FindRow("alice") >= 0; },
+            10000);
+        return inside ? record : nullptr;
+    }
+
+    void Type(const std::string& text) {
+        view->Input()->setPlainText(QString::fromStdString(text));
+    }
+
+    // Waits, with the window's events running, for bob to read a line holding `text`.
+    bool BobReads(const QByteArray& text) {
+        return WaitFor([&] {
+            bob.waitForLine([&](const QByteArray& line) { return line.contains(text); }, 20);
+            for (const QByteArray& line : bob.received())
+                if (line.contains(text))
+                    return true;
+            return false;
+        });
+    }
+
+    // Waits for the pane of `room` to hold a line ending with `tail`.
+    bool PaneShows(const CChatRoom& room, const QString& tail) {
+        return WaitFor([&] {
+            for (const QString& line : room.history->toPlainText().split('\n'))
+                if (line.endsWith(tail))
+                    return true;
+            return false;
+        });
+    }
+};
+
+TEST_F(IrcxClientOnServer, EnterAnOwnedRoomTalkAndWhisperBothWays) {
+    bob.send("JOIN %#Sala");
+    ASSERT_FALSE(bob.waitForCommand("366").isEmpty());
+
+    LogOn();
+    EXPECT_EQ(view->Control()->ServerProtocol(), 1);
+    EXPECT_EQ(view->State().ServerProtocol(), 1);
+
+    CChatRoom* room = Enter("%#Sala");
+    ASSERT_NE(room, nullptr);
+    const int bobRow = room->memberList->FindRow("bob");
+    ASSERT_GE(bobRow, 0);
+    EXPECT_EQ(room->memberList->RowImage(bobRow), ImageHost) << "the owner has the gavel";
+    EXPECT_EQ(room->memberList->RowImage(room->memberList->FindRow("alice")), ImageSpeaker);
+    EXPECT_EQ(room->ownHostRight, 0);
+
+    // Room lines both ways.
+    Type("hola a todos");
+    ASSERT_TRUE(commands.Run(ID_SEND));
+    EXPECT_TRUE(BobReads("PRIVMSG %#Sala :hola a todos"));
+    bob.send("PRIVMSG %#Sala :bienvenida");
+    EXPECT_TRUE(PaneShows(*room, QStringLiteral("bienvenida")))
+        << room->history->toPlainText().toStdString();
+
+    // A whisper to the selected member goes out as WHISPER, and bob's comes back as one.
+    room->memberList->SelectRow(room->memberList->FindRow("bob"));
+    Type("psst");
+    ASSERT_TRUE(commands.Run(ID_WHISPER));
+    EXPECT_TRUE(BobReads("WHISPER %#Sala bob :psst"));
+    bob.send("WHISPER %#Sala alice :secreto");
+    EXPECT_TRUE(PaneShows(*room, QStringLiteral("<bob whispers>\tsecreto")))
+        << room->history->toPlainText().toStdString();
+
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
+} // namespace
