@@ -39,7 +39,10 @@ TEST_P(ApertiumFormatTest, DeformatsAndComesBack) {
 INSTANTIATE_TEST_SUITE_P(Rows, ApertiumFormatTest,
                          testing::Values(FormatRow{"empty", "", "[]"},
                                          FormatRow{"plain", "Hello, you.", "Hello, you.[]"},
-                                         FormatRow{"reserved", "a^b$c", "a[\\^]b[\\$]c[]"},
+                                         FormatRow{"reserved", "a^b$c", "a[\xEE\x81\x9E]b[\\$]c[]"},
+                                         FormatRow{"caretLast", "hi ^", "hi [\xEE\x81\x9E][]"},
+                                         FormatRow{"standInInText", "\xEE\x81\x9E^",
+                                                   "[\\\xEE\x81\x9E\xEE\x81\x9E][]"},
                                          FormatRow{"run", "<@/>", "[\\<\\@\\/\\>][]"},
                                          FormatRow{"brackets", "[x] \\", "[\\[]x[\\]] [\\\\][]"},
                                          FormatRow{"control", "a\nb\x01", "a[\n]b[\x01][]"},
@@ -148,6 +151,21 @@ TEST_F(RealApertium, SurvivesEveryPrintableCharacter) {
         EXPECT_EQ(next.status, 0u) << directions::name(direction);
         EXPECT_EQ(engine.pipelineStarts(direction), 1) << directions::name(direction);
     }
+}
+
+// Emoticons and texts that end in a reserved character, with no word after it: each comes back
+// at once, keeps its characters, and leaves the pipeline in step for the next call.
+TEST_F(RealApertium, TextsEndingInReservedCharactersComeBack) {
+    ApertiumEngine engine;
+    const int32_t direction = directions::parse("en-es").value();
+    for (const std::string text : {"^_^", "hello ^", "^$", "ok \\", "x [", "<3 >_<"}) {
+        const EngineResult result = engine.translate(direction, text);
+        EXPECT_EQ(result.status, 0u) << text << ": " << result.error;
+        const std::string tail = text.substr(text.find_last_of(' ') + 1);
+        EXPECT_NE(result.text.find(tail), std::string::npos) << text << " -> " << result.text;
+    }
+    EXPECT_EQ(engine.translate(direction, "Hello, my friend.").text, "Hola, mi amigo.");
+    EXPECT_EQ(engine.pipelineStarts(direction), 1);
 }
 
 } // namespace
