@@ -97,7 +97,9 @@ ApertiumEngine::ApertiumEngine(ApertiumOptions options) : options(std::move(opti
             continue;
         }
         route.command = command;
-        route.pipeline = std::make_unique<ApertiumPipeline>(command, this->options.timeout);
+        route.pipeline = std::make_unique<ApertiumPipelinePool>(command, this->options.timeout,
+                                                                this->options.pipelinesPerDirection,
+                                                                this->options.patience);
     }
 }
 
@@ -139,6 +141,10 @@ std::string ApertiumEngine::pipelineCommand(int32_t direction) const {
 
 int ApertiumEngine::pipelineStarts(int32_t direction) const {
     return serves(direction) ? routes[size_t(direction)].pipeline->starts() : 0;
+}
+
+int ApertiumEngine::pipelineCount(int32_t direction) const {
+    return serves(direction) ? routes[size_t(direction)].pipeline->size() : 0;
 }
 
 EngineResult ApertiumEngine::translate(int32_t direction, const std::string& utf8) {

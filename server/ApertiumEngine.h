@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApertiumPipeline.h"
+#include "ApertiumPipelinePool.h"
 #include "TranslationEngine.h"
 
 #include <array>
@@ -14,6 +14,10 @@ struct ApertiumOptions {
     std::chrono::milliseconds timeout{10'000};
     // The language a direction goes through when no pair covers it directly.
     std::string pivot = "es";
+    // Pipelines one direction may run at once, and how long a call waits for a busy one before
+    // starting another.
+    int pipelinesPerDirection = 3;
+    std::chrono::milliseconds patience{300};
 };
 
 // Apertium from the installed language data. A direction is served by a mode of its own
@@ -33,8 +37,9 @@ public:
     std::vector<std::string> modes(int32_t direction) const;
     // The shell pipeline of a direction (tests and benchmarks drive it directly).
     std::string pipelineCommand(int32_t direction) const;
-    // Starts of the direction's pipeline so far.
+    // Starts of the direction's pipelines so far, and how many it runs.
     int pipelineStarts(int32_t direction) const;
+    int pipelineCount(int32_t direction) const;
 
     // One stage list of a mode file in null-flush mode, or empty when it cannot be read.
     static std::string nullFlushCommand(const std::string& modeFileText);
@@ -43,7 +48,7 @@ private:
     struct Route {
         std::vector<std::string> modes;
         std::string command;
-        std::unique_ptr<ApertiumPipeline> pipeline;
+        std::unique_ptr<ApertiumPipelinePool> pipeline;
     };
 
     std::string findMode(const std::string& from, const std::string& to) const;

@@ -8,9 +8,11 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -107,6 +109,29 @@ TEST_F(FakeModes, SilentOrDeadPipelineFailsAndIsRestarted) {
     EXPECT_EQ(engine.pipelineStarts(esEn), 2);
     const int32_t enFr = directions::parse("en-fr").value();
     EXPECT_EQ(engine.translate(enFr, "hi").status, serverstatus::engineFailed);
+}
+
+// A text the engine is slow on holds only its own call: a call behind it waits a moment, then
+// gets a pipeline of its own, which stays for later calls.
+TEST_F(FakeModes, OneSlowTextDoesNotHoldTheOthers) {
+    write("fr-en", "sed -u -e '/slow/e sleep 2' -e s/Bonjour/Hello/g");
+    options.timeout = std::chrono::milliseconds(5000);
+    ApertiumEngine engine(options);
+    const int32_t frEn = directions::parse("fr-en").value();
+    std::atomic<bool> slowDone = false;
+    std::thread slow([&] {
+        EXPECT_EQ(engine.translate(frEn, "slow").status, 0u);
+        slowDone = true;
+    });
+    // Let the slow call take the first pipeline (its start counter waits on that pipeline).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const EngineResult quick = engine.translate(frEn, "Bonjour");
+    EXPECT_FALSE(slowDone) << "the quick call waited for the slow one";
+    slow.join();
+    EXPECT_EQ(quick.text, "Hello");
+    EXPECT_EQ(engine.pipelineCount(frEn), 2);
+    EXPECT_EQ(engine.translate(frEn, "Bonjour").text, "Hello");
+    EXPECT_EQ(engine.pipelineCount(frEn), 2) << "an idle pipeline is taken before a new one";
 }
 
 class RealApertium : public testing::Test {

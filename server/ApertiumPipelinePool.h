@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ApertiumPipeline.h"
+#include "TranslationEngine.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The pipelines of one direction. A call takes an idle pipeline; when every one is busy it waits
+// a little, and past that patience starts one more (up to a limit), so one slow or stalled text
+// holds only its own call, not everyone else's in that direction.
+class ApertiumPipelinePool {
+public:
+    ApertiumPipelinePool(std::string shellCommand, std::chrono::milliseconds timeout,
+                         int maxPipelines, std::chrono::milliseconds patience);
+    ApertiumPipelinePool(const ApertiumPipelinePool&) = delete;
+    ApertiumPipelinePool& operator=(const ApertiumPipelinePool&) = delete;
+
+    EngineResult run(const std::string& chunk);
+    // Starts over all pipelines so far, and how many pipelines there are.
+    int starts() const;
+    int size() const;
+
+private:
+    size_t acquire();
+    void release(size_t index);
+
+    const std::string command;
+    const std::chrono::milliseconds timeout;
+    const size_t maxPipelines;
+    const std::chrono::milliseconds patience;
+    mutable std::mutex mutex;
+    std::condition_variable freed;
+    std::vector<std::unique_ptr<ApertiumPipeline>> pipelines;
+    std::vector<bool> busy;
+};
