@@ -117,10 +117,19 @@ void CIrcSession::Impl::connectAndLogOn(const QString& server, const QString& ni
     if (!address) {
         lifecycle.failConnection(ControlError::BadServerText,
                                  QStringLiteral("\"%1\" is not a server name.").arg(server));
-    } else if (!IsValidNickname(nickname) || !IsValidWireParam(wireUser)) {
+    } else if (!IsValidNickname(nickname)) {
         lifecycle.failConnection(
             ERR_ERRONEUSNICKNAME,
             QStringLiteral("\"%1\" cannot be used as a nickname.").arg(nickname));
+    } else if (!IsValidWireParam(wireUser)) {
+        lifecycle.failConnection(
+            ControlError::InvalidParameter,
+            QStringLiteral("\"%1\" cannot be used as a user name.").arg(wireUser));
+    } else if (password.contains(QLatin1Char('\r')) || password.contains(QLatin1Char('\n')) ||
+               password.contains(QChar(0))) {
+        lifecycle.failConnection(
+            ControlError::InvalidParameter,
+            QStringLiteral("A password cannot hold line breaks or NUL characters."));
     } else {
         IrcRegistration::Output out;
         out.serverText = [this](int kind, const QString& text) { serverText(kind, text); };

@@ -32,12 +32,30 @@ TEST_F(Failure, RefusedConnection) {
                                      StateChanged(ConnectionState::Disconnected)}));
 }
 
-TEST_F(Failure, BadServerText) {
-    control->ConnectAndLogOn("irc.example:notaport", "alice", {}, {}, {});
-    EXPECT_EQ(Ending(),
-              QStringList({"ConnectionError(10009, \"irc.example:notaport\" is not a server name.)",
-                           StateChanged(ConnectionState::Disconnecting),
-                           StateChanged(ConnectionState::Disconnected)}));
+// Log-on values that could not go on the wire as they are: each is refused before connecting,
+// with a message naming the field that is wrong, and nothing is sent.
+TEST_F(Failure, UnusableLogOnValuesAreRefusedByName) {
+    struct Case {
+        std::string server, nickname, userName, password;
+        QString error;
+    };
+    const Case cases[] = {
+        {"irc.example:notaport", "alice", "", "",
+         "ConnectionError(10009, \"irc.example:notaport\" is not a server name.)"},
+        {"127.0.0.1:1", "a b", "", "",
+         "ConnectionError(432, \"a b\" cannot be used as a nickname.)"},
+        {"127.0.0.1:1", "alice", "al ice", "",
+         "ConnectionError(10102, \"al ice\" cannot be used as a user name.)"},
+        {"127.0.0.1:1", "alice", "", "pass\r\nQUIT",
+         "ConnectionError(10102, A password cannot hold line breaks or NUL characters.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        control->ConnectAndLogOn(c.server, c.nickname, CVariant::String(c.userName), {},
+                                 CVariant::String(c.password));
+        EXPECT_EQ(Ending(), QStringList({c.error, StateChanged(ConnectionState::Disconnecting),
+                                         StateChanged(ConnectionState::Disconnected)}));
+    }
 }
 
 TEST_F(Failure, ClosedByTheServerLeavesEveryRoom) {
