@@ -11,6 +11,7 @@ namespace {
 
 constexpr qint64 ctcpAnswerSpacingMs = 2000;
 constexpr int ctcpMaxWaiting = 5;
+constexpr qsizetype kMaxLineBytes = 510; // the 512 of a line, CR LF not counted
 
 } // namespace
 
@@ -164,8 +165,12 @@ void CIrcSession::Impl::answerCtcp(const QString& nick, const QString& verb,
         answer = QStringLiteral("ACTION CLIENTINFO PING SOUND TIME VERSION");
     else
         return;
+    const QByteArray line = IrcLines::ctcpReplyLine(nick, verb, answer);
+    // An answer too long for one line (a sender's endless name or PING argument) is not sent.
+    if (line.isEmpty() || line.size() > kMaxLineBytes)
+        return;
     ctcpAnswered.insert(folded, now);
-    lifecycle.send(IrcLines::ctcpReplyLine(nick, verb, answer));
+    lifecycle.send(line, OutgoingQueue::Lane::Background);
 }
 
 bool CIrcSession::Impl::sendMessageLines(std::int32_t type, const QString& target,

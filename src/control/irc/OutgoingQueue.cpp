@@ -37,6 +37,8 @@ bool OutgoingQueue::bypasses(const QByteArray& line) {
 void OutgoingQueue::enqueue(const QByteArray& line, Lane lane) {
     if (lane == Lane::Immediate || bypasses(line))
         immediate.push_back(line);
+    else if (lane == Lane::Background)
+        background.push_back(line);
     else
         queued.push_back(line);
 }
@@ -61,18 +63,16 @@ QList<QByteArray> OutgoingQueue::takeReady() {
         out.append(std::move(immediate.front()));
         immediate.pop_front();
     }
-    if (cfg.intervalMs <= 0) {
-        while (!queued.empty()) {
-            out.append(std::move(queued.front()));
-            queued.pop_front();
+    const bool unlimited = cfg.intervalMs <= 0;
+    if (!unlimited)
+        refill();
+    for (std::deque<QByteArray>* lane : {&queued, &background}) {
+        while (!lane->empty() && (unlimited || tokens > 0)) {
+            out.append(std::move(lane->front()));
+            lane->pop_front();
+            if (!unlimited)
+                --tokens;
         }
-        return out;
-    }
-    refill();
-    while (!queued.empty() && tokens > 0) {
-        out.append(std::move(queued.front()));
-        queued.pop_front();
-        --tokens;
     }
     return out;
 }
@@ -80,7 +80,7 @@ QList<QByteArray> OutgoingQueue::takeReady() {
 qint64 OutgoingQueue::msUntilNext() const {
     if (!immediate.empty())
         return 0;
-    if (queued.empty())
+    if (queued.empty() && background.empty())
         return -1;
     if (cfg.intervalMs <= 0)
         return 0;
@@ -92,6 +92,7 @@ qint64 OutgoingQueue::msUntilNext() const {
 
 void OutgoingQueue::clear() {
     queued.clear();
+    background.clear();
     immediate.clear();
     tokens = cfg.burst;
     lastRefillMs = clock.nowMs();

@@ -21,13 +21,15 @@ public:
 // A token bucket in front of the socket, so bursts (away notices to many rooms, long pastes)
 // never get the user disconnected for flooding. The bucket starts full with `burst` tokens; each
 // line costs one; a token comes back every `intervalMs`. PONG and QUIT skip the queue, as does
-// anything sent with Lane::Immediate (registration, CAP, AUTHENTICATE).
+// anything sent with Lane::Immediate (registration, CAP, AUTHENTICATE). Lane::Background lines
+// (automatic answers such as CTCP replies) take a token only when no Normal line waits, so they
+// never hold up what the user sends.
 //
 // Pure and timer-free: the owner calls takeReady() after enqueue() and whenever
 // msUntilNext() has passed, and writes what it gets.
 class OutgoingQueue {
 public:
-    enum class Lane { Normal, Immediate };
+    enum class Lane { Normal, Immediate, Background };
     struct Config {
         int burst = 5;
         qint64 intervalMs = 2000;
@@ -45,8 +47,8 @@ public:
     // -1 when nothing is waiting.
     qint64 msUntilNext() const;
     // Lines waiting for a token.
-    qsizetype size() const { return static_cast<qsizetype>(queued.size()); }
-    bool isEmpty() const { return queued.empty() && immediate.empty(); }
+    qsizetype size() const { return static_cast<qsizetype>(queued.size() + background.size()); }
+    bool isEmpty() const { return queued.empty() && background.empty() && immediate.empty(); }
     // Drops everything waiting and refills the bucket (on disconnect).
     void clear();
     const Config& config() const { return cfg; }
@@ -61,4 +63,5 @@ private:
     mutable qint64 lastRefillMs;
     std::deque<QByteArray> queued;
     std::deque<QByteArray> immediate;
+    std::deque<QByteArray> background;
 };

@@ -240,6 +240,14 @@ TEST_F(EngineFixture, CtcpQueriesAreAnsweredByNotice) {
     ASSERT_TRUE(peer.sync());
     EXPECT_EQ(peer.takeNew(), Lines({"NOTICE bob :\x01PING 12345\x01"}));
     EXPECT_TRUE(log->events.isEmpty());
+
+    // An answer that would not fit in one line (a sender's 10 kB name, a huge PING argument) is
+    // not sent at all rather than sent over the line limit.
+    const QByteArray longName(10000, 'z');
+    peer.send(":" + longName + "!b@h PRIVMSG alice :\x01VERSION\x01");
+    peer.send(":carol!c@h PRIVMSG alice :\x01PING " + QByteArray(600, '7') + "\x01");
+    ASSERT_TRUE(peer.sync());
+    EXPECT_EQ(peer.takeNew(), Lines{});
 }
 
 } // namespace

@@ -102,6 +102,24 @@ TEST(QueueTests, PongQuitAndImmediateLinesSkipTheQueue) {
     EXPECT_EQ(queue.takeReady(), QList<QByteArray>{"QUIT :bye"});
 }
 
+// Automatic answers wait behind every line the user sends, and still go out when nothing else
+// waits.
+TEST(QueueTests, BackgroundLinesNeverHoldUpNormalOnes) {
+    FakeClock clock;
+    OutgoingQueue queue(clock, {1, 2000});
+    queue.enqueue("NOTICE a :\x01PING 1\x01", OutgoingQueue::Lane::Background);
+    queue.enqueue("NOTICE b :\x01PING 2\x01", OutgoingQueue::Lane::Background);
+    EXPECT_EQ(queue.takeReady(), QList<QByteArray>{"NOTICE a :\x01PING 1\x01"});
+    queue.enqueue(line(1));
+    EXPECT_EQ(queue.size(), 2);
+    clock.advance(2000);
+    EXPECT_EQ(queue.takeReady(), QList<QByteArray>{line(1)});
+    EXPECT_EQ(queue.msUntilNext(), 2000);
+    clock.advance(2000);
+    EXPECT_EQ(queue.takeReady(), QList<QByteArray>{"NOTICE b :\x01PING 2\x01"});
+    EXPECT_TRUE(queue.isEmpty());
+}
+
 TEST(QueueTests, ClearDropsWaitingLinesAndRefills) {
     FakeClock clock;
     OutgoingQueue queue(clock, {2, 2000});
