@@ -7,9 +7,9 @@
 #include <algorithm>
 
 RpcListener::RpcListener(std::vector<RpcInterface*> interfaces, RpcConnectionLimits limits,
-                         size_t maxConnections, QObject* parent)
+                         size_t maxConnections, size_t maxPerAddress, QObject* parent)
     : QObject(parent), interfaces(std::move(interfaces)), limits(limits),
-      maxConnections(maxConnections) {
+      maxConnections(maxConnections), maxPerAddress(maxPerAddress) {
     // Room for bursts of clients: the kernel queue holds them until they are accepted.
     server.setMaxPendingConnections(1024);
     connect(&server, &QTcpServer::newConnection, this, &RpcListener::accept);
@@ -32,19 +32,25 @@ void RpcListener::close() {
 
 void RpcListener::accept() {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
-        if (connections.size() >= maxConnections) {
+        const QString address = socket->peerAddress().toString();
+        const bool full = connections.size() >= maxConnections;
+        if (full || perAddress.value(address) >= maxPerAddress) {
             qCInfo(lcServer).noquote()
-                << socket->peerAddress().toString() + ":" + QString::number(socket->peerPort())
-                << "turned away: already" << connections.size() << "connections";
+                << address + ":" + QString::number(socket->peerPort()) << "turned away: already"
+                << (full ? connections.size() : perAddress.value(address))
+                << (full ? "connections" : "connections from this address");
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto* connection = new RpcConnection(socket, interfaces, limits, nextAssocGroup++, this);
         connections.push_back(connection);
-        connect(connection, &RpcConnection::finished, this, [this, connection] {
+        ++perAddress[address];
+        connect(connection, &RpcConnection::finished, this, [this, connection, address] {
             connections.erase(std::remove(connections.begin(), connections.end(), connection),
                               connections.end());
+            if (--perAddress[address] == 0)
+                perAddress.remove(address);
         });
     }
 }

@@ -75,6 +75,8 @@ const std::map<std::string, Setter>& settings() {
         {"server.port", number<uint16_t>(&ServerConfig::port, 0, 65535)},
         {"server.mapper_port", number<uint16_t>(&ServerConfig::mapperPort, 0, 65535)},
         {"server.max_connections", number<size_t>(&ServerConfig::maxConnections, 1, 100000)},
+        {"server.max_connections_per_address",
+         number<size_t>(&ServerConfig::maxConnectionsPerAddress, 1, 100000)},
         {"server.max_request_size", number<size_t>(&ServerConfig::maxRequestSize, 256, 16 << 20)},
         {"server.queue_limit", number<size_t>(&ServerConfig::queueLimit, 1, 100000)},
         {"server.idle_timeout",

@@ -21,6 +21,9 @@ struct ServerConfig {
     // The file gives whole seconds; finer values are for embedding the server (tests).
     std::chrono::milliseconds idleTimeout{std::chrono::seconds(120)};
     size_t maxConnections = 1024;
+    // One address (a host, or everyone behind one NAT) may hold at most this many, so it cannot
+    // take every place from the others.
+    size_t maxConnectionsPerAddress = 256;
     size_t maxRequestSize = 65536; // stub data of one request, all fragments together
     size_t queueLimit = 256;       // calls waiting per direction before "too busy"
     bool logTexts = false;         // debugging only: texts in the log

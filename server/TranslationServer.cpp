@@ -19,8 +19,10 @@ TranslationServer::TranslationServer(const ServerConfig& config, const EngineSet
       translate(dispatcher, config.logTexts),
       endpointMapper(translationServiceInterface(), [this] { return service.port(); }),
       // The service port answers ept_map too, for clients that ask the service itself.
-      service({&translate, &endpointMapper}, limitsOf(config), config.maxConnections),
-      mapper({&endpointMapper}, limitsOf(config), config.maxConnections) {}
+      service({&translate, &endpointMapper}, limitsOf(config), config.maxConnections,
+              config.maxConnectionsPerAddress),
+      mapper({&endpointMapper}, limitsOf(config), config.maxConnections,
+             config.maxConnectionsPerAddress) {}
 
 TranslationServer::~TranslationServer() {
     stop();

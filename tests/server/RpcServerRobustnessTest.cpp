@@ -169,9 +169,17 @@ TEST_F(RpcServer, TwoHundredConnectionsAtOnceWhileOthersAreServed) {
     EXPECT_EQ(translator->GetTranslation(2, "Hello"), "Bonjour");
 }
 
-TEST_F(RpcServer, ConnectionLimitTurnsNewClientsAway) {
+// Both limits, in all and per address, turn the next client away and free a place when a client
+// leaves. (Every test client comes from 127.0.0.1, so the per-address limit is met first when it
+// is the lower.)
+class ConnectionLimit : public RpcServer, public testing::WithParamInterface<bool> {};
+
+TEST_P(ConnectionLimit, TurnsNewClientsAwayUntilAPlaceIsFree) {
     ServerConfig config = loopbackConfig();
-    config.maxConnections = 2;
+    if (GetParam())
+        config.maxConnectionsPerAddress = 2;
+    else
+        config.maxConnections = 2;
     startWith(config);
     RawRpcPeer first, second;
     bind(first);
@@ -186,4 +194,9 @@ TEST_F(RpcServer, ConnectionLimitTurnsNewClientsAway) {
     bind(fourth);
     EXPECT_EQ(fourth.socket.state(), QAbstractSocket::ConnectedState);
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, ConnectionLimit, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "perAddress" : "inAll");
+                         });
 } // namespace
