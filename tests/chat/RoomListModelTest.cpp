@@ -1,6 +1,7 @@
 #include "chat/RoomListModel.h"
 
 #include "support/QtPrinters.h"
+#include "support/TestNames.h"
 
 #include "chat/RoomListFilter.h"
 
@@ -142,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RoomListCompare,
                                            CompareRow{"4294967295", "4294967296", -1},
                                            CompareRow{"#a10", "#a9", -1}, CompareRow{"B", "a", -1},
                                            CompareRow{"", "0", -1}, CompareRow{"%x", "#z", 1},
-                                           CompareRow{"1a", "1", 1}));
+                                           CompareRow{"1a", "1", 1}),
+                         [](const auto& info) {
+                             return TextName(info.param.a) + "_vs_" + TextName(info.param.b);
+                         });
 
 TEST_F(RoomListModelTest, TheFilterNarrowsByNameTopicAndMembers) {
     Add({{"#linux", "40", "Kernel talk"},
@@ -198,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterRow{">0", {}, 0u}, FilterRow{">5 >7", {}, 7u},
                       FilterRow{">", {">"}, std::nullopt}, FilterRow{">x", {">x"}, std::nullopt},
                       FilterRow{">+5", {">+5"}, std::nullopt},
-                      FilterRow{">99999999999", {">99999999999"}, std::nullopt}));
+                      FilterRow{">99999999999", {">99999999999"}, std::nullopt}),
+    [](const auto& info) { return TextName(info.param.text); });
 
 TEST(RoomListFilter, NarrowingIsOnlyClaimedWhenItHolds) {
     const auto narrows = [](const char* narrower, const char* wider) {
