@@ -26,7 +26,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -111,22 +111,14 @@ void CGabbexView::CreatePanes() {
 
 void CGabbexView::CreateRoomListTab() {
     tabs->InsertTab(0, LoadString(IDS_TAB_ROOMS), 5);
-    roomList = new QTreeWidget(tabs);
+    roomList = new CRoomListCtrl(tabs);
     roomList->setObjectName(QStringLiteral("roomList"));
     roomList->setProperty("windowId", IDC_ROOMLIST);
-    roomList->setRootIsDecorated(false);
-    roomList->setSelectionMode(QAbstractItemView::SingleSelection);
-    roomList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    roomList->setAllColumnsShowFocus(true);
-    roomList->setSortingEnabled(true);
-    roomList->sortByColumn(0, Qt::AscendingOrder);
-    roomList->setColumnCount(0);
-    roomList->setHeaderLabels({});
     QPalette palette = roomList->palette();
     palette.setColor(QPalette::Text, ToQColor(settings.textStyles[StyleRoomList].color));
     palette.setColor(QPalette::Base, ToQColor(settings.backgrounds[BackgroundRoomList].color));
     roomList->setPalette(palette);
-    roomList->viewport()->installEventFilter(this);
+    roomList->Tree()->viewport()->installEventFilter(this);
 }
 
 void CGabbexView::CreateServerTab() {
@@ -302,9 +294,10 @@ bool CGabbexView::eventFilter(QObject* watched, QEvent* event) {
             (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::AltModifier))
             return true;
     }
-    if (roomList && watched == roomList->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (roomList && watched == roomList->Tree()->viewport() &&
+        event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = roomList->indexAt(mouse->position().toPoint());
+        const QModelIndex index = roomList->Tree()->indexAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton) {
             roomListClickedRow = index.isValid() ? index.row() : -1;
         } else if (mouse->button() == Qt::RightButton) {

@@ -3,6 +3,7 @@
 #include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
 #include "chat/Prompter.h"
+#include "chat/RoomListCtrl.h"
 #include "chat/ViewState.h"
 #include "translation/TranslationFlow.h"
 
@@ -24,7 +25,6 @@ class CMsChatPr;
 class CRoomsTab;
 class CSendBar;
 class QMenu;
-class QTreeWidget;
 
 // The one view of the main frame. It creates and owns every pane (the hidden chat protocol
 // control, the tab strip with the room list, the server pane and one tab per room, the input box,
@@ -71,7 +71,7 @@ public:
     CRoomsTab* Tabs() const { return tabs; }
     CInputREdit* Input() const override { return input; }
     CHistory* ServerPane() const override { return serverPane; }
-    QTreeWidget* RoomList() const override { return roomList; }
+    CRoomListCtrl* RoomList() const override { return roomList; }
     int RoomListClickedRow() const override { return roomListClickedRow; }
     QWidget* DialogParent() override { return this; }
     CSendBar* SendBar() const { return sendBar; }
@@ -143,7 +143,7 @@ private:
     CRoomsTab* tabs = nullptr;
     CInputREdit* input = nullptr;
     CHistory* serverPane = nullptr;
-    QTreeWidget* roomList = nullptr;
+    CRoomListCtrl* roomList = nullptr;
     CSendBar* sendBar = nullptr;
     QMenu* contextMenu = nullptr;
     QTimer timer1;

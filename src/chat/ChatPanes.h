@@ -5,7 +5,7 @@
 class CHistory;
 class CInputREdit;
 class CMsChatPr;
-class QTreeWidget;
+class CRoomListCtrl;
 class QWidget;
 
 // The panes of the chat view as the chat parts use them: the view implements this, the chat
@@ -20,7 +20,7 @@ public:
     virtual CMsChatPr* Control() const = 0;
     virtual CHistory* ServerPane() const = 0;
     virtual CInputREdit* Input() const = 0;
-    virtual QTreeWidget* RoomList() const = 0;
+    virtual CRoomListCtrl* RoomList() const = 0;
     // The row of the room list clicked last, -1 for none.
     virtual int RoomListClickedRow() const = 0;
     // The window the chat parts' dialogs belong to; its top-level window carries the caption.

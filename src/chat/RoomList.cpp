@@ -4,6 +4,8 @@
 #include "chat/ChatPanes.h"
 #include "chat/CommandTable.h"
 #include "chat/Prompter.h"
+#include "chat/RoomListCtrl.h"
+#include "chat/RoomListModel.h"
 #include "chat/RoomTabs.h"
 #include "control/DispatchException.h"
 #include "control/ItemBag.h"
@@ -11,10 +13,9 @@
 #include "control/RoomObject.h"
 #include "resources/ResourceIds.h"
 
-#include <QAbstractItemModel>
 #include <QEvent>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <array>
 
@@ -30,16 +31,19 @@ constexpr std::int32_t kModeratedBit = 0x08;
 
 CRoomList::CRoomList(const CChatHost& host, CRoomTabs& roomTabs) : host(host), roomTabs(roomTabs) {
     host.commands.SetHandler(ID_LIST_ROOMS, [this] { ListRoomsCommand(); });
-    QTreeWidget* list = host.panes.RoomList();
+    CRoomListCtrl* list = host.panes.RoomList();
     if (!list)
         return;
-    list->viewport()->installEventFilter(this);
-    QAbstractItemModel* model = list->model();
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &CRoomList::ForgetLastRow);
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CRoomList::ForgetLastRow);
+    list->Tree()->viewport()->installEventFilter(this);
+    connect(&list->Model(), &CRoomListModel::Cleared, this, [this] { lastId = -1; });
+    connect(list, &CRoomListCtrl::FilterEntered, this, &CRoomList::FilterEntered);
 }
 
 void CRoomList::ListRoomsCommand() {
+    ListRooms(-1);
+}
+
+void CRoomList::ListRooms(long long moreThan) {
     ClearRoomList();
     CMsChatPr* control = host.panes.Control();
     if (!control)
@@ -47,86 +51,82 @@ void CRoomList::ListRoomsCommand() {
     try {
         CItemBag query = control->NewItemBag();
         query.SetBagKind("Query");
+        if (moreThan >= 0 && moreThan < 0x7FFFFFFF)
+            query.SetItem("MinMemberCount", CVariant::Long(std::int32_t(moreThan + 1)));
         control->ListRooms(query);
+        if (CRoomListCtrl* list = host.panes.RoomList())
+            list->BeginListing();
     } catch (const CDispatchException& error) {
         // The control reports no error for a listing; a refusal simply lists nothing.
         qCDebug(lcChat) << "listing rooms:" << error.what();
     }
 }
 
+void CRoomList::FilterEntered() {
+    // Asking the server for big rooms only spares a big network's full listing.
+    const CRoomListCtrl* list = host.panes.RoomList();
+    const long long moreThan = list ? list->FilterMoreThan() : -1;
+    if (moreThan >= 0 && host.commands.Query(ID_LIST_ROOMS).enabled)
+        ListRooms(moreThan);
+}
+
 void CRoomList::ClearRoomList() {
-    lastItem = nullptr;
+    lastId = -1;
     columnCount = 0;
-    QTreeWidget* list = host.panes.RoomList();
-    if (!list)
-        return;
-    list->clear();
-    list->setColumnCount(0);
+    if (CRoomListCtrl* list = host.panes.RoomList())
+        list->Clear();
 }
 
 void CRoomList::AddRoomColumn(const QString& header, int width) {
-    QTreeWidget* list = host.panes.RoomList();
-    if (!list)
-        return;
-    const int column = columnCount;
-    list->setColumnCount(column + 1);
-    list->headerItem()->setText(column, header);
-    list->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
-    list->setColumnWidth(column, width);
-    // Taking every column away forgets the sorted column; the first one brings it back.
-    if (column == 0)
-        list->sortByColumn(0, Qt::AscendingOrder);
+    if (CRoomListCtrl* list = host.panes.RoomList())
+        list->AddColumn(header, width);
     ++columnCount;
 }
 
 void CRoomList::AddRoomRow(const QString& text) {
-    QTreeWidget* list = host.panes.RoomList();
-    if (!list)
-        return;
-    // The text is in place before the row goes in, so the list puts it at its sorted place once.
-    auto* item = new QTreeWidgetItem(QStringList{text});
-    list->addTopLevelItem(item);
-    lastItem = item;
+    if (CRoomListCtrl* list = host.panes.RoomList())
+        lastId = list->AddRow({text});
 }
 
 void CRoomList::SetRoomCell(int column, const QString& text) {
-    if (lastItem)
-        lastItem->setText(column, text);
+    CRoomListCtrl* list = host.panes.RoomList();
+    if (list && lastId >= 0)
+        list->Model().SetCell(lastId, column, text);
 }
 
 int CRoomList::LastRow() const {
-    QTreeWidget* list = host.panes.RoomList();
-    return list && lastItem ? list->indexOfTopLevelItem(lastItem) : -1;
+    CRoomListCtrl* list = host.panes.RoomList();
+    if (!list || lastId < 0)
+        return -1;
+    list->FlushRows();
+    return list->Model().RowOf(lastId);
 }
 
 void CRoomList::RoomPropertiesReceived(const CRoomObject& room, const CItemBag& properties) {
     if (!room.IsNull() || properties.IsNull())
         return;
     const std::vector<std::string> names = properties.ItemNames().ToStringArray();
-    // A row without a first cell is dropped whole: its later cells would otherwise land in the
-    // row of another room.
-    bool rowMade = false;
+    // The row is made whole and handed over once: a listing brings thousands of them. A row
+    // without a first cell is dropped whole: its later cells would otherwise land in the row of
+    // another room.
+    QStringList cells;
+    cells.reserve(qsizetype(names.size()));
     for (int i = 0; i < int(names.size()); ++i) {
         const std::string& name = names[std::size_t(i)];
         if (i >= columnCount)
             AddRoomColumn(QString::fromStdString(name), ColumnWidth(i));
-        const QString text = CellText(name, properties.ItemOr(name));
-        if (text.isEmpty())
-            continue;
-        if (i == 0) {
-            AddRoomRow(text);
-            rowMade = true;
-        } else if (rowMade) {
-            SetRoomCell(i, text);
-        }
+        cells << CellText(name, properties.ItemOr(name));
     }
+    CRoomListCtrl* list = host.panes.RoomList();
+    if (list && !cells.isEmpty() && !cells.first().isEmpty())
+        lastId = list->AddRow(cells);
 }
 
 void CRoomList::DoubleClicked() {
-    QTreeWidget* list = host.panes.RoomList();
+    const CRoomListCtrl* list = host.panes.RoomList();
     const int clicked = host.panes.RoomListClickedRow();
-    const QTreeWidgetItem* row = list && clicked >= 0 ? list->topLevelItem(clicked) : nullptr;
-    const std::string name = row ? row->text(0).toStdString() : std::string();
+    const std::string name =
+        list && clicked >= 0 ? list->CellText(clicked, 0).toStdString() : std::string();
     if (BeginsLikeRoom(name))
         roomTabs.EnterRoomByName(name, std::string());
     else

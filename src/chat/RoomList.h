@@ -9,14 +9,15 @@
 #include <string>
 
 class CItemBag;
+class CRoomListCtrl;
 class CRoomObject;
 class CRoomTabs;
 class CVariant;
-class QTreeWidgetItem;
 
 // The room list of tab 0: the List Rooms command, the rows of a listing as the control reports
 // them, and the double click that enters a listed room. The columns are made from the item names
-// of the first row that carries each position; rows stay sorted by their first cell.
+// of the first row that carries each position; rows stay sorted by their first cell unless the
+// user sorts by another column.
 class CRoomList : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,9 @@ public:
     CRoomList(const CChatHost& host, CRoomTabs& roomTabs);
 
     void ListRoomsCommand();
+    // Lists the rooms with more than this many members; the server does the narrowing where it
+    // can. A negative bound lists every room.
+    void ListRooms(long long moreThan);
 
     void ClearRoomList();
     void AddRoomColumn(const QString& header, int width);
@@ -37,7 +41,8 @@ public:
     void DoubleClicked();
 
     int ColumnCount() const { return columnCount; }
-    // The sorted place of the row added last, -1 when there is none.
+    // The sorted place of the row added last, -1 when there is none. Rows still waiting for
+    // their batch are shown first.
     int LastRow() const;
 
     // The width of a new column at a position.
@@ -50,12 +55,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ForgetLastRow() { lastItem = nullptr; }
+    void FilterEntered();
 
     CChatHost host;
     CRoomTabs& roomTabs;
-    // The row added last, kept as the row itself: later rows may sort in before it. Forgotten
-    // whenever rows leave the list, so it never outlives its row.
-    QTreeWidgetItem* lastItem = nullptr;
+    // The row added last, by its id in the list's model; forgotten whenever the rows go, so it
+    // never names another room's row.
+    int lastId = -1;
     int columnCount = 0;
 };

@@ -8,6 +8,7 @@
 #include "chat/MemberListCtrl.h"
 #include "chat/PasswordDlg.h"
 #include "chat/Prompter.h"
+#include "chat/RoomListCtrl.h"
 #include "chat/ViewState.h"
 #include "control/DispatchException.h"
 #include "control/ItemBag.h"
@@ -18,7 +19,6 @@
 #include "settings/ChatSettings.h"
 
 #include <QSignalBlocker>
-#include <QTreeWidget>
 
 namespace {
 
@@ -189,10 +189,10 @@ void CRoomTabs::EnterRoomCommand() {
 }
 
 void CRoomTabs::EnterListedRoomCommand() {
-    QTreeWidget* list = host.panes.RoomList();
+    const CRoomListCtrl* list = host.panes.RoomList();
     const int clicked = host.panes.RoomListClickedRow();
-    const QTreeWidgetItem* row = list && clicked >= 0 ? list->topLevelItem(clicked) : nullptr;
-    const std::string name = row ? row->text(0).toStdString() : std::string();
+    const std::string name =
+        list && clicked >= 0 ? list->CellText(clicked, 0).toStdString() : std::string();
     if (!BeginsLikeRoom(name)) {
         host.prompter.MessageBox(QStringLiteral("Select the Room Name Only."));
         return;

@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTreeWidget>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -66,10 +65,9 @@ TEST_F(LogonCommandsTest, LoggedOnShowsTheHintColumnOrListsRooms) {
     commands.SetHandler(ID_LIST_ROOMS, [&] { ++listed; });
     view->State().SetListRoomsAtLogon(false);
     logon->ConnectionStateChanged(ConnectionState::LoggedOn);
-    EXPECT_EQ(view->RoomList()->columnCount(), 1);
-    EXPECT_EQ(view->RoomList()->headerItem()->text(0),
-              "Right click on this window for the room list");
-    EXPECT_EQ(view->RoomList()->columnWidth(0), CLogon::kHintColumnWidth);
+    EXPECT_EQ(view->RoomList()->ColumnCount(), 1);
+    EXPECT_EQ(view->RoomList()->HeaderText(0), "Right click on this window for the room list");
+    EXPECT_EQ(view->RoomList()->ColumnWidth(0), CLogon::kHintColumnWidth);
     EXPECT_EQ(listed, 0);
     view->State().SetListRoomsAtLogon(true);
     logon->ConnectionStateChanged(ConnectionState::LoggedOn);
@@ -112,10 +110,11 @@ TEST_F(LogonCommandsTest, OkConnectsWithTheDialogValuesAndLogOutCancels) {
         [&] { return view->State().IsConnection(ConnectionState::LoggingOn); }));
     EXPECT_EQ(commands.Query(ID_LOGOUT).text, "Cancel L&og in");
 
-    view->RoomList()->setColumnCount(2);
+    view->RoomList()->AddColumn("A", 10);
+    view->RoomList()->AddColumn("B", 10);
     commands.Run(ID_LOGOUT);
     EXPECT_TRUE(ServerPane().endsWith("\n"));
-    EXPECT_EQ(view->RoomList()->columnCount(), 0);
+    EXPECT_EQ(view->RoomList()->ColumnCount(), 0);
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return view->State().IsConnection(ConnectionState::Disconnected); }));
     EXPECT_TRUE(commands.Query(ID_LOGIN).enabled);

@@ -8,6 +8,8 @@
 #include "chat/ChatParts.h"
 #include "chat/ChatRoom.h"
 #include "chat/CommandTable.h"
+#include "chat/RoomListCtrl.h"
+#include "chat/RoomListModel.h"
 #include "chat/ViewState.h"
 #include "control/ItemBag.h"
 #include "control/MsChatPr.h"
@@ -19,9 +21,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -161,7 +165,7 @@ std::vector<ListingCase> ListingCases() {
 class RoomListTest : public RoomsChatFixture {
 protected:
     CRoomList* roomList = nullptr;
-    QTreeWidget* list = nullptr;
+    CRoomListCtrl* list = nullptr;
 
     void SetUp() override {
         RoomsChatFixture::SetUp();
@@ -177,36 +181,45 @@ protected:
         emit view->Control()->RoomPropertiesReceived(room, Bag(row));
     }
 
+    // Every inspection first shows the rows still waiting for their batch.
     QStringList Headers() const {
+        list->FlushRows();
         QStringList headers;
-        for (int i = 0; i < list->columnCount(); ++i)
-            headers << list->headerItem()->text(i);
+        for (int i = 0; i < list->ColumnCount(); ++i)
+            headers << list->HeaderText(i);
         return headers;
     }
     std::vector<int> Widths() const {
         std::vector<int> widths;
-        for (int i = 0; i < list->columnCount(); ++i)
-            widths.push_back(list->columnWidth(i));
+        for (int i = 0; i < list->ColumnCount(); ++i)
+            widths.push_back(list->ColumnWidth(i));
         return widths;
     }
     std::vector<QStringList> Cells() const {
+        list->FlushRows();
         std::vector<QStringList> rows;
-        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        for (int r = 0; r < list->RowCount(); ++r) {
             QStringList cells;
-            for (int i = 0; i < list->columnCount(); ++i)
-                cells << list->topLevelItem(r)->text(i);
+            for (int i = 0; i < list->ColumnCount(); ++i)
+                cells << list->CellText(r, i);
             rows.push_back(cells);
         }
         return rows;
     }
-    QPoint RowPoint(int row) const {
-        return list->visualItemRect(list->topLevelItem(row)).center();
+    int Rows() const {
+        list->FlushRows();
+        return list->RowCount();
     }
+    QPoint RowPoint(int row) const {
+        list->FlushRows();
+        return list->RowRect(row).center();
+    }
+    QWidget* Viewport() const { return list->Tree()->viewport(); }
     // A double click as the window system delivers it: a press and release, then the second
     // press as a double click.
     void DoubleClick(QPoint at) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, at);
         QApplication::processEvents();
     }
 };
@@ -221,8 +234,12 @@ TEST_P(RoomListListing, RowsInCellsOut) {
     EXPECT_EQ(Widths(), c.widths);
     EXPECT_EQ(Cells(), c.cells);
     EXPECT_EQ(roomList->ColumnCount(), int(c.headers.size()));
-    for (int i = 0; i < list->columnCount(); ++i)
-        EXPECT_EQ(list->headerItem()->textAlignment(i) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    for (int i = 0; i < list->ColumnCount(); ++i)
+        EXPECT_EQ(list->Model()
+                          .headerData(i, Qt::Horizontal, Qt::TextAlignmentRole)
+                          .value<Qt::Alignment>() &
+                      Qt::AlignHorizontal_Mask,
+                  Qt::AlignLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RoomListListing, ::testing::ValuesIn(ListingCases()),
@@ -242,20 +259,20 @@ TEST_F(RoomListTest, CellsGoToTheRowMadeLastWhereverItSorted) {
     EXPECT_EQ(Cells(), (std::vector<QStringList>{{"#b", "of b"}, {"#m", ""}, {"#z", "of z"}}));
 
     roomList->ClearRoomList();
-    EXPECT_EQ(list->topLevelItemCount(), 0);
-    EXPECT_EQ(list->columnCount(), 0);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(list->ColumnCount(), 0);
     EXPECT_EQ(roomList->ColumnCount(), 0);
     EXPECT_EQ(roomList->LastRow(), -1);
     roomList->SetRoomCell(0, "nowhere");
-    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(Rows(), 0);
 }
 
 TEST_F(RoomListTest, RowsLeftByOthersNeverLeaveACellWithoutItsRow) {
     Receive(kFullRow);
-    list->clear();
+    list->Model().Clear();
     Receive({{"Name", S("")}, {"MemberCount", L(4)}});
     roomList->SetRoomCell(1, "x");
-    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(roomList->LastRow(), -1);
 }
 
@@ -264,16 +281,16 @@ TEST_F(RoomListTest, PropertiesOfARoomAreNotAListingRow) {
         view->Control()->RoomCollection().AddRoom(CVariant::Long(1), CVariant::String("k"));
     ASSERT_FALSE(room.IsNull());
     Receive(kFullRow, room);
-    EXPECT_EQ(list->columnCount(), 0);
-    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(list->ColumnCount(), 0);
+    EXPECT_EQ(Rows(), 0);
 }
 
 TEST_F(RoomListTest, ListRoomsClearsRowsAndColumnsAndFollowsTheConnection) {
     Receive(kFullRow);
-    ASSERT_EQ(list->topLevelItemCount(), 1);
+    ASSERT_EQ(Rows(), 1);
     EXPECT_TRUE(commands.Invoke(ID_LIST_ROOMS));
-    EXPECT_EQ(list->topLevelItemCount(), 0);
-    EXPECT_EQ(list->columnCount(), 0);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(list->ColumnCount(), 0);
     EXPECT_EQ(roomList->ColumnCount(), 0);
 
     const std::vector<std::pair<ConnectionState, bool>> rule = {
@@ -287,10 +304,13 @@ TEST_F(RoomListTest, ListRoomsClearsRowsAndColumnsAndFollowsTheConnection) {
 }
 
 TEST_F(RoomListTest, ColoursComeFromTheSettings) {
-    EXPECT_EQ(list->palette().color(QPalette::Text),
-              ToQColor(settings.textStyles[StyleRoomList].color));
-    EXPECT_EQ(list->palette().color(QPalette::Base),
-              ToQColor(settings.backgrounds[BackgroundRoomList].color));
+    for (const QWidget* pane :
+         {static_cast<const QWidget*>(list), static_cast<const QWidget*>(list->Tree())}) {
+        EXPECT_EQ(pane->palette().color(QPalette::Text),
+                  ToQColor(settings.textStyles[StyleRoomList].color));
+        EXPECT_EQ(pane->palette().color(QPalette::Base),
+                  ToQColor(settings.backgrounds[BackgroundRoomList].color));
+    }
 }
 
 TEST_F(RoomListTest, DoubleClickEntersOnlyRoomNames) {
@@ -302,7 +322,7 @@ TEST_F(RoomListTest, DoubleClickEntersOnlyRoomNames) {
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     // Sorted: "#new", "#open", "%#amp", "%x", "nick".
-    ASSERT_EQ(list->topLevelItem(3)->text(0), "%x");
+    ASSERT_EQ(Cells()[3][0], "%x");
 
     DoubleClick(RowPoint(4));
     DoubleClick(RowPoint(3));
@@ -327,7 +347,7 @@ TEST_F(RoomListTest, DoubleClickEntersOnlyRoomNames) {
 
     messages.clear();
     view->SelectTab(0);
-    DoubleClick(QPoint(5, list->viewport()->height() - 5));
+    DoubleClick(QPoint(5, Viewport()->height() - 5));
     EXPECT_EQ(messages, std::vector<QString>{"Double Click the Room Name Only."});
 }
 
@@ -340,17 +360,77 @@ TEST_F(RoomListTest, RightClickShowsTheRoomListMenuEvenWhenEmpty) {
     EXPECT_EQ(menu->actions()[0], commands.Action(ID_ROOMLIST_ENTER));
     EXPECT_EQ(menu->actions()[1], commands.Action(ID_LIST_ROOMS));
 
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseClick(Viewport(), Qt::RightButton, {}, QPoint(20, 20));
     EXPECT_TRUE(menu->isVisible());
     EXPECT_FALSE(commands.Action(ID_ROOMLIST_ENTER)->isEnabled());
     menu->hide();
 
     Receive({{"Name", S("#a")}});
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowPoint(0));
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, RowPoint(0));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    QTest::mouseClick(Viewport(), Qt::RightButton, {}, RowPoint(0));
     EXPECT_TRUE(menu->isVisible());
     EXPECT_TRUE(commands.Action(ID_ROOMLIST_ENTER)->isEnabled());
     menu->hide();
+}
+
+// What the list adds for big networks: progress, the filter box, sorting by a header, and a
+// refresh that keeps the selected room.
+TEST_F(RoomListTest, ProgressFilterHeadersAndRefresh) {
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const std::vector<Row> rooms = {
+        {{"Name", S("#linux")}, {"MemberCount", L(40)}, {"Topic", S("Kernel talk")}},
+        {{"Name", S("#music")}, {"MemberCount", L(9)}, {"Topic", S("linux radio")}},
+        {{"Name", S("#chat")}, {"MemberCount", L(100)}, {"Topic", S("general")}}};
+    EXPECT_EQ(list->Progress()->text(), "");
+    EXPECT_TRUE(commands.Invoke(ID_LIST_ROOMS));
+    EXPECT_EQ(list->Progress()->text(), "Listing rooms\u2026 0");
+    for (const Row& row : rooms)
+        Receive(row);
+    EXPECT_EQ(list->RowCount(), 0) << "rows wait for their batch";
+    ASSERT_TRUE(testsupport::WaitFor([&] { return list->RowCount() == 3; }, 2000));
+    EXPECT_EQ(list->Progress()->text(), "Listing rooms\u2026 3");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return list->Progress()->text() == "3 rooms"; },
+                                     3 * CRoomListCtrl::kListingQuietMs));
+
+    // A click on a header sorts by that column, numbers as numbers; a second click reverses.
+    QHeaderView* header = list->Tree()->header();
+    const QPoint members(header->sectionViewportPosition(1) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, members);
+    EXPECT_EQ(Cells()[0][0], "#music");
+    EXPECT_EQ(Cells()[2][0], "#chat");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, members);
+    EXPECT_EQ(Cells()[0][0], "#chat");
+
+    // Typing narrows the list by name and topic; ">N" keeps rooms of more than N members.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(1));
+    ASSERT_EQ(list->SelectedName(), "#linux");
+    QTest::keyClicks(list->FilterBox(), "LINUX");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return list->RowCount() == 2; }, 2000));
+    EXPECT_EQ(list->SelectedName(), "#linux") << "the selection survives the filter";
+    EXPECT_EQ(list->Progress()->text(), "3 rooms, 2 shown");
+    list->FilterBox()->setText(">20");
+    QTest::keyClick(list->FilterBox(), Qt::Key_Return);
+    EXPECT_EQ(Cells(), (std::vector<QStringList>{{"#chat", "100", "general"},
+                                                 {"#linux", "40", "Kernel talk"}}));
+    list->FilterBox()->clear();
+
+    // A refresh keeps the selected room selected once it is listed again.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return list->RowCount() == 3; }, 2000));
+    roomList->ClearRoomList();
+    EXPECT_EQ(list->SelectedName(), "");
+    for (const Row& row : rooms)
+        Receive(row);
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(list->SelectedName(), "#linux");
+    // A room the user picks himself is not taken back by a later refresh's memory.
+    roomList->ClearRoomList();
+    Receive(rooms[2]);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(0));
+    ASSERT_EQ(list->SelectedName(), "#chat");
+    Receive(rooms[0]);
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(list->SelectedName(), "#chat");
 }
 
 } // namespace

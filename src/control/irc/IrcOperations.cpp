@@ -34,6 +34,9 @@ bool IsMaskValue(const QString& value) {
            !value.contains(QLatin1Char('!')) && !value.contains(QLatin1Char('@'));
 }
 
+// A LISTX query always carries a limit; this one still lets a big network list every room.
+constexpr int kListxLimit = 100000;
+
 QString Truncated(const QString& text, int limit) {
     return limit > 0 && text.size() > limit ? text.left(limit) : text;
 }
@@ -61,10 +64,9 @@ void IrcOperations::listRooms(const CItemBag& query) {
     if (!link.hasConnection() || link.state() < ConnectionState::Connected ||
         link.state() == ConnectionState::Disconnecting)
         return;
-    QString mask;
-    if (!query.IsNull() && query.HasItem("Name"))
-        mask = QString::fromStdString(query.Item("Name").Text());
-    link.send(IrcLines::listLine(IsValidWireParam(mask) ? mask : QString()));
+    listing = IrcListing::QueryFromBag(query);
+    link.send(model.ircx() ? IrcListing::ListxLine(listing, kListxLimit)
+                           : IrcListing::ListLine(listing, model.isupport().elist));
 }
 
 QList<QByteArray> IrcOperations::serverBanLines(const QString& nick, const QString& op,
@@ -470,6 +472,7 @@ IrcOperations::RoomPtr IrcOperations::roomOfNickOperation(const QString& folded)
 }
 
 void IrcOperations::reset() {
+    listing = {};
     whois.clear();
     nickOps.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "control/ItemBag.h"
 #include "control/Variant.h"
+#include "control/irc/IrcListing.h"
 #include "control/irc/IrcRoom.h"
 #include "control/irc/IrcSession.h"
 
@@ -64,6 +65,8 @@ public:
     RoomPtr roomOfNickOperation(const QString& folded) const;
     RoomPtr roomOfLastMode() const { return lastModeRoom.lock(); }
     void clearWhois() { whois.clear(); }
+    // The query of the last listing asked for: rows it does not pass are not reported.
+    const IrcListing::Query& listingQuery() const { return listing; }
     // Forgets what belonged to the previous connection.
     void reset();
 
@@ -81,4 +84,5 @@ private:
     std::deque<WhoisRequest> whois;
     QHash<QString, std::weak_ptr<CIrcRoom>> nickOps; // casefolded nick -> room of the last op
     std::weak_ptr<CIrcRoom> lastModeRoom;
+    IrcListing::Query listing;
 };

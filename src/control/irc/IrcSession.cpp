@@ -101,6 +101,7 @@ void CIrcSession::Impl::resetSessionData() {
     serverName.clear();
     version.clear();
     ctcpAnswered.clear();
+    listxRow.reset();
 }
 
 void CIrcSession::Impl::connectAndLogOn(const QString& server, const QString& nickname,
@@ -175,6 +176,9 @@ void CIrcSession::Impl::loggedOn() {
 // ---- receiving ----------------------------------------------------------------------------
 
 void CIrcSession::Impl::dispatch(const IrcMessage& m) {
+    // A LISTX row is complete once any line but its PICS rating follows it.
+    if (listxRow && m.numeric() != IRCRPL_LISTXPICS)
+        flushListxRow();
     static const QHash<QString, Handler> handlers = {
         {QStringLiteral("PING"), &Impl::onPing},
         {QStringLiteral("ERROR"), &Impl::onError},
@@ -238,6 +242,9 @@ void CIrcSession::Impl::dispatchNumeric(const IrcMessage& m) {
         {RPL_ENDOFWHOIS, &Impl::onEndOfWhois},
         {RPL_LIST, &Impl::onList},
         {IRCRPL_LISTXLIST, &Impl::onListx},
+        {IRCRPL_LISTXPICS, &Impl::onListxPics},
+        {IRCRPL_LISTXTRUNC, &Impl::onListxEnd},
+        {IRCRPL_LISTXEND, &Impl::onListxEnd},
         {RPL_TOPIC, &Impl::onTopicReply},
         {RPL_NOTOPIC, &Impl::onTopicReply},
         {IRCRPL_PROPLIST, &Impl::onPropList},
@@ -247,11 +254,10 @@ void CIrcSession::Impl::dispatchNumeric(const IrcMessage& m) {
         (this->*it.value())(m);
         return;
     }
-    static const QSet<int> silent = {RPL_LISTSTART,     RPL_LISTEND,      RPL_CREATIONTIME,
-                                     RPL_TOPICWHOTIME,  RPL_INVITING,     RPL_WHOREPLY,
-                                     RPL_ENDOFWHO,      RPL_USERHOST,     RPL_REMOTEISUPPORT,
-                                     IRCRPL_LISTXSTART, IRCRPL_LISTXPICS, IRCRPL_LISTXTRUNC,
-                                     IRCRPL_LISTXEND,   RPL_LOGGEDIN,     RPL_LOGGEDOUT};
+    static const QSet<int> silent = {RPL_LISTSTART,     RPL_LISTEND,  RPL_CREATIONTIME,
+                                     RPL_TOPICWHOTIME,  RPL_INVITING, RPL_WHOREPLY,
+                                     RPL_ENDOFWHO,      RPL_USERHOST, RPL_REMOTEISUPPORT,
+                                     IRCRPL_LISTXSTART, RPL_LOGGEDIN, RPL_LOGGEDOUT};
     if (silent.contains(m.numeric()))
         return;
     if (m.numeric() >= 400 && m.numeric() < 600)

@@ -5,6 +5,7 @@
 #include "control/MsChatPr.h"
 #include "control/irc/IrcEventQueue.h"
 #include "control/irc/IrcLifecycle.h"
+#include "control/irc/IrcListing.h"
 #include "control/irc/IrcMessage.h"
 #include "control/irc/IrcOperations.h"
 #include "control/irc/IrcRoom.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 // The engine behind CIrcSession: it hands received lines to the room model or to its own
 // handlers, and turns what they report into the control's events. The connection's life is
@@ -99,6 +101,11 @@ private:
     void onPropEnd(const IrcMessage& m);
     void onList(const IrcMessage& m);
     void onListx(const IrcMessage& m);
+    void onListxPics(const IrcMessage& m);
+    void onListxEnd(const IrcMessage& m);
+    // Reports the LISTX row that waited for its PICS line.
+    void flushListxRow();
+    void reportListRow(const IrcListing::Row& row);
     void onWhoisReply(const IrcMessage& m);
     void onEndOfWhois(const IrcMessage& m);
     bool joinFailed(const RoomPtr& room, int code, const QString& text);
@@ -133,4 +140,6 @@ private:
     QString serverName;
     QString version;
     QHash<QString, qint64> ctcpAnswered; // casefolded nick -> time of the last answer
+    // A LISTX row waits for the 813 that may follow it.
+    std::optional<IrcListing::Row> listxRow;
 };

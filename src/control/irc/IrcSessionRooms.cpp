@@ -5,9 +5,10 @@
 #include "control/irc/IrcNumerics.h"
 #include "control/irc/IrcSessionImpl.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -281,41 +282,47 @@ void CIrcSession::Impl::onPropEnd(const IrcMessage& m) {
 // ---- room listing -------------------------------------------------------------------------
 
 void CIrcSession::Impl::onList(const IrcMessage& m) {
-    // "322 me #r 2 :[+knt sesame] topic": some servers put the room's modes before the topic.
-    static const QRegularExpression modesPrefix(
-        QStringLiteral("^\\[\\+([A-Za-z]+)( [^\\]]*)?\\] ?"));
-    QString topic = m.param(3);
-    CItemBag bag = CItemBag::Make("Room");
-    bag.SetItem("Name", CVariant::String(m.param(1).toStdString()));
-    bag.SetItem("MemberCount", CVariant::Long(m.param(2).toInt()));
-    std::int32_t modes = -1;
-    if (const auto match = modesPrefix.match(topic); match.hasMatch()) {
-        modes = 0;
-        for (QChar letter : match.captured(1))
-            modes |= IrcModes::RoomBit(letter, model.ircx(), model.isupport());
-        topic = topic.mid(match.capturedLength());
-    }
-    bag.SetItem("Topic", CVariant::String(topic.toStdString()));
-    if (modes >= 0)
-        bag.SetItem("Modes", CVariant::Long(modes));
-    post([bag](CMsChatPr& c) { emit c.RoomPropertiesReceived(CRoomObject(), bag); });
+    if (const auto row = IrcListing::ParseListRow(m.params))
+        reportListRow(*row);
 }
 
 void CIrcSession::Impl::onListx(const IrcMessage& m) {
-    // "812 me #r <modes> <members> <limit> :<topic>"
+    listxRow = IrcListing::ParseListxRow(m.params);
+}
+
+void CIrcSession::Impl::onListxPics(const IrcMessage& m) {
+    if (listxRow)
+        listxRow->pics = m.params.value(m.params.size() - 1);
+}
+
+void CIrcSession::Impl::onListxEnd(const IrcMessage& m) {
+    // A cut list is worth a word: the user may be missing rooms.
+    if (m.numeric() == IRCRPL_LISTXTRUNC)
+        serverText(ServerTextKind::Message, m.params.mid(1).join(QLatin1Char(' ')));
+}
+
+void CIrcSession::Impl::flushListxRow() {
+    if (const auto row = std::exchange(listxRow, std::nullopt))
+        reportListRow(*row);
+}
+
+void CIrcSession::Impl::reportListRow(const IrcListing::Row& row) {
+    if (!IrcListing::PassesQuery(row, ops.listingQuery()))
+        return;
     CItemBag bag = CItemBag::Make("Room");
-    bag.SetItem("Name", CVariant::String(m.param(1).toStdString()));
-    bag.SetItem("MemberCount", CVariant::Long(m.param(3).toInt()));
-    bag.SetItem("Topic", CVariant::String(m.param(5).toStdString()));
-    std::int32_t modes = 0;
-    for (QChar letter : m.param(2))
-        modes |= IrcModes::RoomBit(letter, true, model.isupport());
-    bag.SetItem("Modes", CVariant::Long(modes));
-    // Some servers put a creation time in the limit field: only a plausible limit is one.
-    bool ok = false;
-    const int limit = m.param(4).toInt(&ok);
-    if (ok && limit >= 0 && limit < 100000)
-        bag.SetItem("MaxMemberCount", CVariant::Long(limit));
+    bag.SetItem("Name", CVariant::String(row.name.toStdString()));
+    bag.SetItem("MemberCount", CVariant::Long(std::int32_t(row.members)));
+    bag.SetItem("Topic", CVariant::String(row.topic.toStdString()));
+    if (row.modeLetters) {
+        std::int32_t modes = 0;
+        for (QChar letter : *row.modeLetters)
+            modes |= IrcModes::RoomBit(letter, model.ircx(), model.isupport());
+        bag.SetItem("Modes", CVariant::Long(modes));
+    }
+    if (row.limit)
+        bag.SetItem("MaxMemberCount", CVariant::Long(*row.limit));
+    if (row.pics)
+        bag.SetItem("PICS", CVariant::String(row.pics->toStdString()));
     post([bag](CMsChatPr& c) { emit c.RoomPropertiesReceived(CRoomObject(), bag); });
 }
 

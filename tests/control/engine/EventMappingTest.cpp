@@ -169,6 +169,37 @@ INSTANTIATE_TEST_SUITE_P(
              "MaxMemberCount=50})"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A listing of rooms with at least some members: the server narrows it where ELIST offers
+// member counts, and the control drops the rows below the count where it does not.
+class LeastMemberCount : public EngineFixture {
+protected:
+    void ListAndCheck(const QByteArray& isupport, const QByteArray& line) {
+        LogOn(isupport);
+        CItemBag query = control->NewItemBag();
+        query.SetItem("MinMemberCount", CVariant::Long(3));
+        control->ListRooms(query);
+        ASSERT_TRUE(peer.waitForLine(line));
+        EXPECT_EQ(Feed({":srv 322 alice #big 3 :enough", ":srv 322 alice #small 2 :too few",
+                        ":srv 323 alice :End of LIST"}),
+                  QStringList({"RoomPropertiesReceived(null, {Name=#big, MemberCount=3, "
+                               "Topic=enough})"}));
+        // The next listing asks for every room again.
+        peer.takeNew();
+        control->ListRooms(control->NewItemBag());
+        ASSERT_TRUE(testsupport::WaitFor([&] { return peer.newCount() > 0; }));
+        EXPECT_EQ(peer.takeNew(), QList<QByteArray>{"LIST"});
+        EXPECT_EQ(Feed({":srv 322 alice #small 2 :too few"}).size(), 1);
+    }
+};
+
+TEST_F(LeastMemberCount, AskedOfAServerWithMemberConditions) {
+    ListAndCheck("CHANTYPES=# ELIST=CMNTU", "LIST >2");
+}
+
+TEST_F(LeastMemberCount, KeptByTheControlElsewhere) {
+    ListAndCheck("CHANTYPES=# SAFELIST", "LIST");
+}
+
 TEST_F(EngineFixture, MemberListingPutsTheUserFirst) {
     LogOn();
     CRoomObject room =

@@ -188,4 +188,37 @@ TEST_F(Ircx, Events) {
                                    "RoomPropertyChanged(#t, bob, Modes, &0, &2)"}));
 }
 
+// The IRCX listing: LISTX with the query's terms, 813 ratings joined to the row before them,
+// mode arguments that shift the numbers, a cut list told in the server pane.
+TEST_F(Ircx, ListingByListx) {
+    LogOnIrcx();
+    CItemBag all = control->NewItemBag();
+    control->ListRooms(all);
+    ASSERT_TRUE(peer.waitForLine("LISTX"));
+    CItemBag big = control->NewItemBag();
+    big.SetItem("MinMemberCount", CVariant::Long(21));
+    control->ListRooms(big);
+    ASSERT_TRUE(peer.waitForLine("LISTX >20 100000"));
+
+    const QStringList events = Feed(
+        {":ircx.test 811 alice :Start of ListX", ":ircx.test 812 alice %#Big +tn 30 50 :busy room",
+         ":ircx.test 813 alice :PICS-1.1 rating",
+         ":ircx.test 812 alice %#Keyed +ntk sesame 25 1797364677 :locked",
+         ":ircx.test 812 alice %#Small +n 3 0 :below the least count",
+         ":ircx.test 812 alice %#Last +mi 22 0 :", ":ircx.test 816 alice :Truncated channel list",
+         ":ircx.test 812 alice %#Late +n 40 0 :waits for the next line",
+         ":ircx.test 817 alice :End of channel list"});
+    EXPECT_EQ(events,
+              QStringList({"RoomPropertiesReceived(null, {Name=%#Big, MemberCount=30, "
+                           "Topic=busy room, Modes=32, MaxMemberCount=50, "
+                           "PICS=PICS-1.1 rating})",
+                           "RoomPropertiesReceived(null, {Name=%#Keyed, MemberCount=25, "
+                           "Topic=locked, Modes=32})",
+                           "RoomPropertiesReceived(null, {Name=%#Last, MemberCount=22, Topic=, "
+                           "Modes=72, MaxMemberCount=0})",
+                           "ServerTextReceived(0, Truncated channel list)",
+                           "RoomPropertiesReceived(null, {Name=%#Late, MemberCount=40, "
+                           "Topic=waits for the next line, Modes=0, MaxMemberCount=0})"}));
+}
+
 } // namespace

@@ -14,6 +14,8 @@
 #include "chat/MemberListCtrl.h"
 #include "chat/MemberModes.h"
 #include "chat/PasswordDlg.h"
+#include "chat/RoomListCtrl.h"
+#include "chat/RoomListModel.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendReceive.h"
 #include "control/ControlErrors.h"
@@ -25,8 +27,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <deque>
 #include <functional>
@@ -153,14 +156,14 @@ protected:
     }
     // The cells of the room-list row of a room, empty when it is not listed.
     QStringList ListedRoom(const QString& room) const {
-        const QTreeWidget* list = view->RoomList();
-        for (int r = 0; r < list->topLevelItemCount(); ++r) {
-            const QTreeWidgetItem* row = list->topLevelItem(r);
-            if (row->text(0) != room)
+        CRoomListCtrl* list = view->RoomList();
+        list->FlushRows();
+        for (int r = 0; r < list->RowCount(); ++r) {
+            if (list->CellText(r, 0) != room)
                 continue;
             QStringList cells;
-            for (int i = 0; i < list->columnCount(); ++i)
-                cells << row->text(i);
+            for (int i = 0; i < list->ColumnCount(); ++i)
+                cells << list->CellText(r, i);
             return cells;
         }
         return {};
@@ -174,8 +177,7 @@ protected:
 TEST_P(RoomsOnServer, LogOnEnterTwoRoomsAndFollowAMember) {
     LogOn();
     EXPECT_FALSE(view->ServerPane()->toPlainText().isEmpty());
-    EXPECT_EQ(view->RoomList()->headerItem()->text(0),
-              "Right click on this window for the room list");
+    EXPECT_EQ(view->RoomList()->HeaderText(0), "Right click on this window for the room list");
 
     roomTabs->EnterRoomByName("#one", "");
     roomTabs->EnterRoomByName("#two", "");
@@ -236,10 +238,10 @@ TEST_P(RoomsOnServer, LogOnListsTheRoomsSortedAndListRoomsRefreshes) {
     // The first log on (unchecked) shows the hint; logging out clears it, and logging on again
     // with "List all rooms" checked lists the rooms.
     LogOn();
-    const QTreeWidget* list = view->RoomList();
-    ASSERT_EQ(list->columnCount(), 1);
+    CRoomListCtrl* list = view->RoomList();
+    ASSERT_EQ(list->ColumnCount(), 1);
     ASSERT_TRUE(commands.Run(ID_LOGOUT));
-    EXPECT_EQ(list->columnCount(), 0);
+    EXPECT_EQ(list->ColumnCount(), 0);
     ASSERT_TRUE(
         WaitFor([&] { return view->State().IsConnection(ConnectionState::Disconnected); }, 10000));
     listRoomsAtLogon = true;
@@ -248,24 +250,37 @@ TEST_P(RoomsOnServer, LogOnListsTheRoomsSortedAndListRoomsRefreshes) {
         WaitFor([&] { return view->State().IsConnection(ConnectionState::LoggedOn); }, 20000));
     ASSERT_TRUE(WaitFor(
         [&] { return !ListedRoom("#alpha").isEmpty() && !ListedRoom("#zulu").isEmpty(); }, 15000))
-        << "rows " << list->topLevelItemCount();
-    ASSERT_GE(list->columnCount(), 3);
-    EXPECT_EQ(list->headerItem()->text(0), "Name");
-    EXPECT_EQ(list->headerItem()->text(1), "MemberCount");
-    EXPECT_EQ(list->headerItem()->text(2), "Topic");
+        << "rows " << list->RowCount();
+    ASSERT_GE(list->ColumnCount(), 3);
+    EXPECT_EQ(list->HeaderText(0), "Name");
+    EXPECT_EQ(list->HeaderText(1), "MemberCount");
+    EXPECT_EQ(list->HeaderText(2), "Topic");
     EXPECT_EQ(ListedRoom("#alpha").mid(0, 3), (QStringList{"#alpha", "1", "first room"}));
-    for (int r = 1; r < list->topLevelItemCount(); ++r)
-        EXPECT_LT(list->topLevelItem(r - 1)->text(0), list->topLevelItem(r)->text(0)) << r;
+    for (int r = 1; r < list->RowCount(); ++r)
+        EXPECT_LT(list->CellText(r - 1, 0), list->CellText(r, 0)) << r;
+    // Once the rows stop coming the progress gives the final count.
+    ASSERT_TRUE(WaitFor([&] { return list->Progress()->text().endsWith(" rooms"); }, 10000))
+        << list->Progress()->text().toStdString();
+    EXPECT_EQ(list->Progress()->text(), QString::number(list->RowCount()) + " rooms");
 
-    // Inside a room the server may tell its modes; the refreshed list shows the new count.
+    // Inside a room the server may tell its modes; the refreshed list shows the new count and
+    // keeps the selected room selected.
     roomTabs->EnterRoomByName("#zulu", "");
     ASSERT_TRUE(WaitFor([&] { return Listed("#zulu", 2); }, 15000));
+    view->SelectTab(0);
+    for (int r = 0; r < list->RowCount(); ++r) {
+        if (list->CellText(r, 0) == "#zulu")
+            list->Tree()->setCurrentIndex(list->Model().index(r, 0));
+    }
+    ASSERT_EQ(list->SelectedName(), "#zulu");
     ASSERT_TRUE(commands.Run(ID_LIST_ROOMS));
-    EXPECT_EQ(list->topLevelItemCount(), 0) << "cleared before the answer";
+    EXPECT_EQ(list->RowCount(), 0) << "cleared before the answer";
+    EXPECT_TRUE(list->Progress()->text().startsWith("Listing rooms"));
     ASSERT_TRUE(WaitFor([&] { return ListedRoom("#zulu").value(1) == "2"; }, 15000));
+    EXPECT_EQ(list->SelectedName(), "#zulu");
     if (GetParam() == ServerKind::Inspircd) {
-        ASSERT_TRUE(WaitFor([&] { return list->columnCount() == 4; }, 5000));
-        EXPECT_EQ(list->headerItem()->text(3), "Modes");
+        ASSERT_TRUE(WaitFor([&] { return list->ColumnCount() == 4; }, 5000));
+        EXPECT_EQ(list->HeaderText(3), "Modes");
         EXPECT_EQ(ListedRoom("#zulu").value(3), "free entry, moderated");
     }
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 // The control against a real IRCX server (ophion): every IRCX path a user meets.
 
@@ -274,6 +275,62 @@ TEST_F(IrcxServer, SaslThatNeverCompletesStillLogsOn) {
               1)
         << oper.All();
     EXPECT_EQ(oper.control->ServerProtocol(), 1);
+}
+
+// The room list on a real IRCX server goes by LISTX: rooms of any size (a plain LIST here leaves
+// out rooms of fewer than three members), a member's keyed room whose key follows its modes, and
+// a least member count that the server applies itself.
+TEST_F(IrcxServer, RoomListByListx) {
+    testsupport::RawIrcClient bob, carol;
+    for (auto [client, nick] : {std::pair{&bob, "bob"}, std::pair{&carol, "carol"}}) {
+        ASSERT_TRUE(client->connectTo(server.port())) << client->errorString().toStdString();
+        client->registerAs(nick);
+        ASSERT_FALSE(client->waitForCommand("001").isEmpty()) << nick;
+    }
+    bob.send("JOIN #keyed");
+    bob.send("MODE #keyed +k sesame");
+    bob.send("TOPIC #keyed :locked room");
+    bob.send("JOIN #crowd");
+    carol.send("JOIN #crowd");
+    carol.send("JOIN #lonely");
+    ASSERT_FALSE(
+        bob.waitForLine([](const QByteArray& line) { return line.contains("TOPIC #keyed"); })
+            .isEmpty());
+    ASSERT_FALSE(carol
+                     .waitForLine([](const QByteArray& line) {
+                         return line.contains("JOIN") && line.contains("#lonely");
+                     })
+                     .isEmpty());
+
+    User alice;
+    ASSERT_TRUE(alice.LogOn(server.port(), "alice")) << alice.All();
+    alice.EnterAndWait("#keyed", "sesame");
+    alice.Forget();
+    alice.control->ListRooms(alice.control->NewItemBag());
+    const auto row = [&](const char* room) {
+        const QStringList rows =
+            alice.Await(QStringLiteral("RoomPropertiesReceived(null, {Name=%1,").arg(room), 5000);
+        return rows.isEmpty() ? QString() : rows.last();
+    };
+    // The member sees "+ntk sesame" before the counts: the row still reads right.
+    EXPECT_TRUE(row("#keyed").startsWith(
+        "RoomPropertiesReceived(null, {Name=#keyed, MemberCount=2, Topic=locked room, Modes="))
+        << alice.All();
+    EXPECT_FALSE(row("#keyed").contains("MaxMemberCount")) << "a creation time is no limit";
+    EXPECT_TRUE(row("#crowd").contains("MemberCount=2, Topic=, Modes=")) << alice.All();
+    EXPECT_TRUE(row("#lonely").contains("MemberCount=1, Topic=, Modes=")) << alice.All();
+
+    alice.Forget();
+    CItemBag query = alice.control->NewItemBag();
+    query.SetItem("MinMemberCount", CVariant::Long(2));
+    alice.control->ListRooms(query);
+    EXPECT_FALSE(row("#keyed").isEmpty()) << alice.All();
+    EXPECT_FALSE(row("#crowd").isEmpty()) << alice.All();
+    // The whole answer comes at once; give the rest of it a moment to arrive.
+    WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(alice.log->matching("RoomPropertiesReceived(null, {Name=#lonely").isEmpty())
+        << alice.All();
+    EXPECT_TRUE(alice.log->matching("ServerTextReceived(0, Truncated").isEmpty());
 }
 
 } // namespace
