@@ -131,6 +131,21 @@ void PropertyChanged(CChatRoom& room, std::string& ownNickname, const std::strin
         ChangeNickname(room, ownNickname, nickname, newValue.Deref().ToString());
 }
 
+std::string WhoIsText(const CItemBag& member) {
+    std::string nickname;
+    std::string identity;
+    if (!member.IsNull()) {
+        WalkBag(member, [&](const std::string& name, const CVariant& value) {
+            // By prefix, nickname first.
+            if (name.rfind("Nickname", 0) == 0)
+                nickname = value.Deref().ToString();
+            else if (name.rfind("Identity", 0) == 0)
+                identity = value.Deref().ToString();
+        });
+    }
+    return "*** " + nickname + " is " + identity + " ***\n";
+}
+
 std::string KickedText(const std::string& nickname, const std::string& roomName,
                        const std::string& reason) {
     return nickname + " got kicked from room " + roomName + ", because: " + reason;

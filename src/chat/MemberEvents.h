@@ -22,6 +22,8 @@ void Left(CChatRoom& room, const std::string& nickname);
 void PropertyChanged(CChatRoom& room, std::string& ownNickname, const std::string& nickname,
                      const std::string& changedBy, const std::string& propertyName,
                      const CVariant& oldValue, const CVariant& newValue);
+// The line that answers a who-is: the member's nickname and identity from the bag.
+std::string WhoIsText(const CItemBag& member);
 // The text of the box that reports a kick.
 std::string KickedText(const std::string& nickname, const std::string& roomName,
                        const std::string& reason);
