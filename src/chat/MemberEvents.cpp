@@ -116,6 +116,14 @@ void Left(CChatRoom& room, const std::string& nickname) {
     AppendLine(room, StyleLeave, nickname + " " + LoadString(IDS_LEFT) + "\n");
 }
 
+void Kicked(CChatRoom& room, const std::string& nickname) {
+    if (CMemberListCtrl* list = room.memberList) {
+        const int row = list->FindRow(nickname);
+        if (row >= 0)
+            list->DeleteRow(row);
+    }
+}
+
 void PropertyChanged(CChatRoom& room, std::string& ownNickname, const std::string& nickname,
                      const std::string& changedBy, const std::string& propertyName,
                      const CVariant& oldValue, const CVariant& newValue) {

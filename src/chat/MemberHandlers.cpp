@@ -69,4 +69,7 @@ void CMemberHandlers::MemberKicked(const CRoomObject& room, const std::string& n
     }
     host.prompter.MessageBox(
         QString::fromStdString(MemberEvents::KickedText(nickname, roomName, reason)));
+    // The box was modal: the room may be gone by now.
+    if (CChatRoom* after = host.state.RoomRecord(room))
+        MemberEvents::Kicked(*after, nickname);
 }

@@ -219,6 +219,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTargetRow{"NicknameRoomSign", ID_EDIT_NICKNAME, "#alicia"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MemberOperations, AKickedMemberIsToldOfAndLeavesTheList) {
+    Select("bob");
+    typed = QStringLiteral("flood");
+    ASSERT_TRUE(commands.Run(ID_MEMBER_KICK));
+    EXPECT_EQ(Sent(), Lines({"KICK #r bob :flood"}));
+    peer.send(":alice!alice@127.0.0.1 KICK #r bob :flood");
+    ASSERT_TRUE(WaitFor([&] { return room->memberList->FindRow("bob") < 0; }));
+    EXPECT_EQ(messages, std::vector<std::string>{"bob got kicked from room #r, because: flood"});
+    EXPECT_EQ(room->memberList->RowCount(), 2);
+    EXPECT_EQ(room->memberList->SelectedMember(), "");
+    EXPECT_FALSE(commands.Query(ID_MEMBER_KICK).enabled) << "nobody is selected now";
+}
+
 TEST_F(MemberOperations, AMemberListedWithAColonIsNotKicked) {
     // A hostile server can list a name that would read as the trailing parameter.
     names[QByteArrayLiteral("#x")] = QByteArrayLiteral("@alice :evil");

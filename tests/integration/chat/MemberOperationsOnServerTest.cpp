@@ -26,6 +26,7 @@
 #include "settings/ChatSettings.h"
 #include "settings/Registry.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -71,16 +72,19 @@ public:
         return found;
     }
     // A line with this command whose text holds every one of the words.
-    QByteArray Sees(const QByteArray& command, const QList<QByteArray>& words) {
-        return Sees([&](const QByteArray& line) {
-            if (RawIrcClient::commandOf(line) != command)
-                return false;
-            for (const QByteArray& word : words) {
-                if (!line.contains(word))
+    QByteArray Sees(const QByteArray& command, const QList<QByteArray>& words,
+                    int timeoutMs = 10000) {
+        return Sees(
+            [&](const QByteArray& line) {
+                if (RawIrcClient::commandOf(line) != command)
                     return false;
-            }
-            return true;
-        });
+                for (const QByteArray& word : words) {
+                    if (!line.contains(word))
+                        return false;
+                }
+                return true;
+            },
+            timeoutMs);
     }
 
 private:
@@ -249,19 +253,19 @@ TEST_P(MemberOperationsOnServer, HostGivesAndTakesHostAndVoiceKicksAndBans) {
 
     Choose(ID_MEMBER_KICK, QStringLiteral("stop that"));
     EXPECT_FALSE(bobSees.Sees("KICK", {"#ops", "bob", ":stop that"}).isEmpty());
-    ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !messages.empty() && Row(room, "bob") < 0; }));
     EXPECT_EQ(messages.back(), "bob got kicked from room #ops, because: stop that");
 
     // Back in, then kicked and banned: he cannot come back.
     bob.send("JOIN #ops");
-    ASSERT_TRUE(WaitFor([&] { return Row(room, "bob") >= 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Row(room, "bob") == 1; }, 10000));
     ASSERT_TRUE(Select(room, "bob"));
     Choose(ID_MEMBER_KICKBAN, QStringLiteral("for good"));
     EXPECT_FALSE(bobSees.Sees("KICK", {"#ops", "bob", ":for good"}).isEmpty());
-    EXPECT_FALSE(bobSees.Sees("MODE", {"#ops", "+b"}).isEmpty());
+    // The ban went out with the kick, so the server has it before he can try.
     bob.send("JOIN #ops");
     EXPECT_FALSE(bobSees.Sees("474", {"#ops"}).isEmpty()) << "banned from the room";
-    EXPECT_LT(Row(room, "bob"), 1);
+    EXPECT_TRUE(WaitFor([&] { return Row(room, "bob") < 0; })) << "a kicked member leaves the list";
 
     // The user himself is refused before anything is sent.
     ASSERT_TRUE(Select(room, "alice"));
@@ -275,16 +279,17 @@ TEST_P(MemberOperationsOnServer, HostGivesAndTakesHostAndVoiceKicksAndBans) {
 TEST_P(MemberOperationsOnServer, InvitesIntoAClosedRoomRenamesAsksWhoAndIgnores) {
     CChatRoom& room = Enter("#closed");
     room.roomObject.ChangeRoomProperty("Modes", CVariant::Long(RoomMode::InviteOnly));
+    // The control knows the room's modes once the server has confirmed them.
+    ASSERT_TRUE(WaitFor([&] {
+        return room.roomObject.RoomPropertyBag("Modes").Item("Modes").ToLong() &
+               RoomMode::InviteOnly;
+    }));
     RawIrcClient carol;
     Peer(carol, "carol");
     Watcher carolSees(carol);
-    // Wait for the mode through the refusal a member of the public meets.
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            carol.send("JOIN #closed");
-            return !carolSees.Sees("473", {"#closed"}, 500).isEmpty();
-        },
-        10000));
+    carol.send("JOIN #closed");
+    ASSERT_FALSE(carolSees.Sees("473", {"#closed"}).isEmpty())
+        << carol.received().join('\n').toStdString();
 
     view->SelectTab(room.tabIndex);
     Choose(ID_MEMBER_INVITE, QStringLiteral("carol"));
@@ -315,9 +320,20 @@ TEST_P(MemberOperationsOnServer, InvitesIntoAClosedRoomRenamesAsksWhoAndIgnores)
     Choose(ID_MEMBER_IGNORE);
     ASSERT_TRUE(WaitFor([&] { return room.memberList->RowImage(1) == ImageIgnored; }));
     carol.send("PRIVMSG #closed :unheard words");
+    // Once carol has her answer, the server has passed her words on; the answer to a who-is
+    // asked after that comes behind them.
+    carol.send("PING :behind");
+    ASSERT_FALSE(carol.waitForCommand("PONG").isEmpty());
+    Choose(ID_MEMBER_WHOIS);
+    ASSERT_TRUE(WaitFor([&] { return Pane(room).count(QStringLiteral("*** carol is")) == 2; }));
     Choose(ID_MEMBER_RECOGNIZE);
-    carol.send("PRIVMSG #closed :heard words");
-    ASSERT_TRUE(WaitFor([&] { return Pane(room).contains("heard words"); }, 10000));
+    // Where the server also silences (InspIRCd), it lifts that when it reads the request.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            carol.send("PRIVMSG #closed :heard words");
+            return WaitFor([&] { return Pane(room).contains("heard words"); }, 500);
+        },
+        10000));
     EXPECT_FALSE(Pane(room).contains("unheard words")) << Pane(room).toStdString();
     EXPECT_EQ(room.memberList->RowImage(1), ImageSpeaker);
 }
