@@ -9,7 +9,7 @@ CChatParts::CChatParts(const CChatHost& host, CMsChatPr* control, TranslateFunct
       logon(host, this->store, roomList), members(host), alert(host, this->store),
       conversation(host, std::move(translate), workers),
       incoming(host, conversation, roomTabs, alert), sending(host, conversation),
-      away(host, conversation, sending) {
+      away(host, conversation, sending), memberOps(host), serverOps(host) {
     QObject::connect(&roomTabs, &CRoomTabs::RoomEntered, &receiver,
                      [this](int index, const std::string& language) {
                          conversation.SetRoomLanguageOnEntering(index, language);
@@ -21,6 +21,7 @@ CChatParts::CChatParts(const CChatHost& host, CMsChatPr* control, TranslateFunct
     WireRoomList(control);
     WireMembers(control);
     WireMessages(control);
+    WireOperations(control);
 }
 
 void CChatParts::WireConnection(CMsChatPr* control) {
@@ -30,6 +31,7 @@ void CChatParts::WireConnection(CMsChatPr* control) {
                          host.state.SetConnection(newState, newState >= ConnectionState::Connected
                                                                 ? control->ServerProtocol()
                                                                 : -1);
+                         serverOps.ConnectionStateChanged(newState);
                          logon.ConnectionStateChanged(newState);
                      });
     QObject::connect(control, &CMsChatPr::ConnectionError, &receiver,
@@ -118,4 +120,23 @@ void CChatParts::WireMessages(CMsChatPr* control) {
         control, &CMsChatPr::PrivateMessageReceived, &receiver,
         [this](const std::string& sender, std::int32_t type, const CVariant& text,
                const CVariant&) { incoming.PrivateMessageReceived(sender, type, text); });
+}
+
+void CChatParts::WireOperations(CMsChatPr* control) {
+    QObject::connect(control, &CMsChatPr::UserPropertyChanged, &receiver,
+                     [this](const std::string& nickname, const std::string&,
+                            const std::string& property, const CVariant&,
+                            const CVariant& newValue) {
+                         serverOps.UserPropertyChanged(nickname, property, newValue);
+                     });
+    // A who-is answer is a line in its room, in the room's order.
+    QObject::connect(control, &CMsChatPr::MemberPropertiesReceived, &receiver,
+                     [this](const CRoomObject& room, const CItemBag& member) {
+                         if (room.IsNull())
+                             members.MemberPropertiesReceived(room, member);
+                         else
+                             conversation.PostRoomEvent(room, [this, room, member] {
+                                 members.MemberPropertiesReceived(room, member);
+                             });
+                     });
 }

@@ -5,11 +5,13 @@
 #include "chat/IncomingMessages.h"
 #include "chat/Logon.h"
 #include "chat/MemberHandlers.h"
+#include "chat/MemberOperations.h"
 #include "chat/MessageAlert.h"
 #include "chat/RoomList.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendMessages.h"
 #include "chat/SendReceive.h"
+#include "chat/ServerOperations.h"
 #include "settings/RegistryStore.h"
 #include "translation/TranslationFlow.h"
 
@@ -38,6 +40,8 @@ public:
     CIncomingMessages& Incoming() { return incoming; }
     CSendMessages& Sending() { return sending; }
     CAwayMode& Away() { return away; }
+    CMemberOperations& MemberOps() { return memberOps; }
+    CServerOperations& ServerOps() { return serverOps; }
 
 private:
     void WireConnection(CMsChatPr* control);
@@ -45,6 +49,7 @@ private:
     void WireRoomList(CMsChatPr* control);
     void WireMembers(CMsChatPr* control);
     void WireMessages(CMsChatPr* control);
+    void WireOperations(CMsChatPr* control);
 
     CChatHost host;
     CRegistryStore store;
@@ -57,6 +62,8 @@ private:
     CIncomingMessages incoming;
     CSendMessages sending;
     CAwayMode away;
+    CMemberOperations memberOps;
+    CServerOperations serverOps;
     // The receiver of the control's events: made last and gone first, so no event reaches a
     // part that is being destroyed.
     QObject receiver;

@@ -116,6 +116,14 @@ void Left(CChatRoom& room, const std::string& nickname) {
     AppendLine(room, StyleLeave, nickname + " " + LoadString(IDS_LEFT) + "\n");
 }
 
+void Kicked(CChatRoom& room, const std::string& nickname) {
+    if (CMemberListCtrl* list = room.memberList) {
+        const int row = list->FindRow(nickname);
+        if (row >= 0)
+            list->DeleteRow(row);
+    }
+}
+
 void PropertyChanged(CChatRoom& room, std::string& ownNickname, const std::string& nickname,
                      const std::string& changedBy, const std::string& propertyName,
                      const CVariant& oldValue, const CVariant& newValue) {
@@ -129,6 +137,21 @@ void PropertyChanged(CChatRoom& room, std::string& ownNickname, const std::strin
     // "NicknameOp" names a query operator, not a nickname.
     if (Contains(propertyName, "Nickname") && !Contains(propertyName, "NicknameOp"))
         ChangeNickname(room, ownNickname, nickname, newValue.Deref().ToString());
+}
+
+std::string WhoIsText(const CItemBag& member) {
+    std::string nickname;
+    std::string identity;
+    if (!member.IsNull()) {
+        WalkBag(member, [&](const std::string& name, const CVariant& value) {
+            // By prefix, nickname first.
+            if (name.rfind("Nickname", 0) == 0)
+                nickname = value.Deref().ToString();
+            else if (name.rfind("Identity", 0) == 0)
+                identity = value.Deref().ToString();
+        });
+    }
+    return "*** " + nickname + " is " + identity + " ***\n";
 }
 
 std::string KickedText(const std::string& nickname, const std::string& roomName,

@@ -18,10 +18,14 @@ void ListEnd(CChatRoom& room);
 void Joined(CChatRoom& room, const std::string& nickname, const CItemBag& member);
 // Removes the member's row when there is one, and always shows the leave line.
 void Left(CChatRoom& room, const std::string& nickname);
+// Removes a kicked member's row: the control tells a kick only as the kick.
+void Kicked(CChatRoom& room, const std::string& nickname);
 // A mode or nickname change of a member; ownNickname follows a change of the user's own name.
 void PropertyChanged(CChatRoom& room, std::string& ownNickname, const std::string& nickname,
                      const std::string& changedBy, const std::string& propertyName,
                      const CVariant& oldValue, const CVariant& newValue);
+// The line that answers a who-is: the member's nickname and identity from the bag.
+std::string WhoIsText(const CItemBag& member);
 // The text of the box that reports a kick.
 std::string KickedText(const std::string& nickname, const std::string& roomName,
                        const std::string& reason);

@@ -1,11 +1,14 @@
 #include "chat/MemberHandlers.h"
 
 #include "chat/ChatLog.h"
+#include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
 #include "chat/MemberEvents.h"
 #include "chat/Prompter.h"
 #include "chat/ViewState.h"
 #include "control/DispatchException.h"
+#include "display/History.h"
+#include "settings/TextFormatData.h"
 
 void CMemberHandlers::MemberListBegin(const CRoomObject& room) {
     if (CChatRoom* record = host.state.RoomRecord(room))
@@ -42,6 +45,17 @@ void CMemberHandlers::MemberPropertyChanged(const CRoomObject& room, const std::
     host.state.SetOwnNickname(std::move(ownNickname));
 }
 
+void CMemberHandlers::MemberPropertiesReceived(const CRoomObject& room, const CItemBag& member) {
+    CHistory* pane = nullptr;
+    if (room.IsNull()) {
+        pane = host.panes.ServerPane();
+    } else if (const CChatRoom* record = host.state.RoomRecord(room)) {
+        pane = record->history;
+    }
+    if (pane)
+        pane->AppendStyled(StyleNotice, MemberEvents::WhoIsText(member));
+}
+
 void CMemberHandlers::MemberKicked(const CRoomObject& room, const std::string& nickname,
                                    const std::string& reason) {
     const CChatRoom* record = host.state.RoomRecord(room);
@@ -55,4 +69,7 @@ void CMemberHandlers::MemberKicked(const CRoomObject& room, const std::string& n
     }
     host.prompter.MessageBox(
         QString::fromStdString(MemberEvents::KickedText(nickname, roomName, reason)));
+    // The box was modal: the room may be gone by now.
+    if (CChatRoom* after = host.state.RoomRecord(room))
+        MemberEvents::Kicked(*after, nickname);
 }

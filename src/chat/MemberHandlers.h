@@ -21,6 +21,8 @@ public:
     void MemberPropertyChanged(const CRoomObject& room, const std::string& nickname,
                                const std::string& changedBy, const std::string& propertyName,
                                const CVariant& oldValue, const CVariant& newValue);
+    // The answer to a who-is; one that names no room goes to the server pane.
+    void MemberPropertiesReceived(const CRoomObject& room, const CItemBag& member);
     void MemberKicked(const CRoomObject& room, const std::string& nickname,
                       const std::string& reason);
 

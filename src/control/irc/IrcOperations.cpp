@@ -37,6 +37,19 @@ bool IsMaskValue(const QString& value) {
 // A LISTX query always carries a limit; this one still lets a big network list every room.
 constexpr int kListxLimit = 100000;
 
+// A value with the wildcards its query operation asks for; empty stays empty.
+QString WithOperation(const QString& value, const QString& op) {
+    if (value.isEmpty())
+        return value;
+    if (op == QLatin1String("StartsWith"))
+        return value + QLatin1Char('*');
+    if (op == QLatin1String("Contains"))
+        return QLatin1Char('*') + value + QLatin1Char('*');
+    if (op == QLatin1String("EndsWith"))
+        return QLatin1Char('*') + value;
+    return value;
+}
+
 QString Truncated(const QString& text, int limit) {
     return limit > 0 && text.size() > limit ? text.left(limit) : text;
 }
@@ -95,10 +108,11 @@ QList<QByteArray> IrcOperations::serverBanLines(const QString& nick, const QStri
                                                    fullMask + QStringLiteral("$*")));
     } else if (family.contains(QLatin1String("ngircd"))) {
         lines << (ban ? RawLine(QStringLiteral("KLINE"),
-                                {fullMask, QString::number(std::max(0, minutes) * 60)}, why, true)
+                                {fullMask, QString::number(qint64(std::max(0, minutes)) * 60)}, why,
+                                true)
                       : RawLine(QStringLiteral("KLINE"), {fullMask}));
     } else if (family.contains(QLatin1String("inspircd"))) {
-        const QString duration = QString::number(std::max(0, minutes) * 60);
+        const QString duration = QString::number(qint64(std::max(0, minutes)) * 60);
         const QString command = nickOnly                            ? QStringLiteral("QLINE")
                                 : (!ip.isEmpty() && user.isEmpty()) ? QStringLiteral("ZLINE")
                                                                     : QStringLiteral("KLINE");
@@ -119,7 +133,8 @@ QList<QByteArray> IrcOperations::serverBanLines(const QString& nick, const QStri
                           : RawLine(QStringLiteral("UNKLINE"), {userHost}));
     } else if (family.contains(QLatin1String("2.11")) && !nickOnly) {
         lines << (ban ? RawLine(QStringLiteral("TKLINE"),
-                                {QString::number(std::max(1, minutes) * 60), userHost}, why, true)
+                                {QString::number(qint64(std::max(1, minutes)) * 60), userHost}, why,
+                                true)
                       : RawLine(QStringLiteral("UNTKLINE"), {userHost}));
     }
     return lines;
@@ -134,6 +149,12 @@ void IrcOperations::banUsers(const CItemBag& query, bool ban, const QString& rea
     const QString nick = value("Nickname");
     const QString user = value("UserName");
     const QString ip = value("IPAddress");
+    if (nick.isEmpty() && user.isEmpty() && ip.isEmpty()) {
+        // Nothing to match would make the mask match everyone, the user included.
+        reportError(ServerTextKind::Error,
+                    QStringLiteral("A ban needs a nickname, a user name or an IP address."));
+        return;
+    }
     for (const QString& part : {nick, user, ip}) {
         if (!part.isEmpty() && !IsMaskValue(part)) {
             reportError(ServerTextKind::Error,
@@ -142,8 +163,10 @@ void IrcOperations::banUsers(const CItemBag& query, bool ban, const QString& rea
         }
     }
     const QString why = reason.isEmpty() ? QStringLiteral("Banned") : reason;
+    // Every value takes its query operation into the mask, as the nickname does there.
     const QList<QByteArray> lines =
-        serverBanLines(nick, value("NicknameOp"), user, ip, ban, why, minutes);
+        serverBanLines(nick, value("NicknameOp"), WithOperation(user, value("UserNameOp")),
+                       WithOperation(ip, value("IPAddressOp")), ban, why, minutes);
     if (lines.isEmpty() || lines.first().isEmpty()) {
         reportError(ServerTextKind::Error,
                     QStringLiteral("Banning users is not supported on this server."));

@@ -160,6 +160,11 @@ IrcRoomModel::Events IrcRoomModel::setIgnored(const RoomPtr& room, const QString
     Events events;
     if (it != room->members.constEnd())
         memberModesChanged(events, room, folded, by, before);
+    // Lifting it says so, as the "no longer ignored" bit, so the member's role shows again.
+    if (!ignore) {
+        for (IrcRoomEvent& event : events)
+            event.newValue |= MemberMode::NotIgnored;
+    }
     return events;
 }
 

@@ -25,7 +25,8 @@ QString BitsText(std::int32_t bits) {
         {MemberMode::NoVoice, "novoice"},
         {MemberMode::Away, "away"},
         {MemberMode::Sysop, "sysop"},
-        {MemberMode::Ignored, "ignored"}};
+        {MemberMode::Ignored, "ignored"},
+        {MemberMode::NotIgnored, "notignored"}};
     QStringList words;
     for (const auto& [bit, name] : names) {
         if (bits & bit)
@@ -297,6 +298,16 @@ TEST(RoomModel, IgnoringChangesTheMemberBitsAndFollowsRenames) {
     setup.apply({":bob!b@h NICK robert"});
     EXPECT_TRUE(setup.model.isIgnored(QStringLiteral("Robert")));
     EXPECT_FALSE(setup.model.isIgnored(QStringLiteral("bob")));
+    // Lifting it reports the "no longer ignored" bit; lifting it again changes nothing.
+    events.clear();
+    for (int i = 0; i < 2; ++i) {
+        for (const IrcRoomEvent& e :
+             setup.model.setIgnored(room, QStringLiteral("robert"), false, QStringLiteral("alice")))
+            events << Describe(e);
+    }
+    EXPECT_EQ(events, QStringList({"MemberModes #a robert by alice: participant+novoice+ignored "
+                                   "-> participant+novoice+notignored"}));
+    EXPECT_FALSE(setup.model.isIgnored(QStringLiteral("robert")));
 }
 
 TEST(RoomModel, ForgetAllLeavesEveryRoomInEnteringOrder) {
