@@ -7,6 +7,7 @@
 #include "chat/MemberHandlers.h"
 #include "chat/MessageAlert.h"
 #include "chat/RoomList.h"
+#include "chat/RoomProperties.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendMessages.h"
 #include "chat/SendReceive.h"
@@ -38,6 +39,7 @@ public:
     CIncomingMessages& Incoming() { return incoming; }
     CSendMessages& Sending() { return sending; }
     CAwayMode& Away() { return away; }
+    CRoomProperties& RoomProperties() { return roomProperties; }
 
 private:
     void WireConnection(CMsChatPr* control);
@@ -57,6 +59,7 @@ private:
     CIncomingMessages incoming;
     CSendMessages sending;
     CAwayMode away;
+    CRoomProperties roomProperties;
     // The receiver of the control's events: made last and gone first, so no event reaches a
     // part that is being destroyed.
     QObject receiver;
