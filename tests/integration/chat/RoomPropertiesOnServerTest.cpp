@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -192,7 +193,8 @@ TEST_P(RoomPropertiesOnServer, TopicKeyLimitAndModesThroughTheSheet) {
     ASSERT_FALSE(bob.waitForCommand("366").isEmpty());
     ASSERT_TRUE(WaitFor([&] { return room->memberList->FindRow("bob") == 1; }, 10000));
 
-    // Topic, key, limit and five of the modes at once (hidden is IRCX's: never sent here).
+    // Topic, key, limit and four of the modes at once. Hidden is IRCX's and never sent here;
+    // checking private after it clears it again.
     alice->ChangeProperties([](CRoomPropSheet& sheet) {
         CRoomPropInfo& info = sheet.InfoPage();
         TypeOver(info.TopicEdit(), "Set through the sheet");
@@ -200,22 +202,13 @@ TEST_P(RoomPropertiesOnServer, TopicKeyLimitAndModesThroughTheSheet) {
         QTest::keyClicks(info.KeywordEdit(), "sesame");
         Click(info.LimitBox());
         TypeOver(info.LimitEdit()->findChild<QLineEdit*>(), "7");
+        SetBox(info.ModeBox(RoomMode::Hidden), true);
         SetBox(info.ModeBox(RoomMode::Private), true);
+        EXPECT_FALSE(info.ModeBox(RoomMode::Hidden)->isChecked());
         SetBox(info.ModeBox(RoomMode::Moderated), true);
         SetBox(info.ModeBox(RoomMode::InviteOnly), true);
         SetBox(info.ModeBox(RoomMode::TopicByHostOnly), true);
-        SetBox(info.ModeBox(RoomMode::Hidden), true);
     });
-    const QByteArray topic = bob.waitForLine([](const QByteArray& line) {
-        return testsupport::RawIrcClient::commandOf(line) == "TOPIC";
-    });
-    EXPECT_TRUE(topic.endsWith("#props :Set through the sheet")) << topic.toStdString();
-    QByteArray modes = AskModes(bob, "#props");
-    for (const char letter : QByteArray(HasPrivate() ? "pmitkl" : "mitkl"))
-        EXPECT_TRUE(modes.contains(letter)) << letter << " in " << modes.toStdString();
-    EXPECT_FALSE(modes.contains('s'));
-    EXPECT_TRUE(bob.received().join('\n').contains("sesame")) << "a member sees the key";
-
     // The echoes bring alice's record up to date and show who set the modes.
     const std::int32_t expected = RoomMode::Moderated | RoomMode::InviteOnly |
                                   RoomMode::TopicByHostOnly |
@@ -227,6 +220,18 @@ TEST_P(RoomPropertiesOnServer, TopicKeyLimitAndModesThroughTheSheet) {
         },
         10000))
         << "modes " << room->roomModes << " limit " << room->maxMemberCount;
+    // bob saw each change as it went by.
+    const QByteArray topic = bob.waitForLine([](const QByteArray& line) {
+        return testsupport::RawIrcClient::commandOf(line) == "TOPIC";
+    });
+    EXPECT_TRUE(topic.endsWith("#props :Set through the sheet")) << topic.toStdString();
+    QByteArray modes = AskModes(bob, "#props");
+    for (const char letter : QByteArray(HasPrivate() ? "pmitkl" : "mitkl"))
+        EXPECT_TRUE(modes.contains(letter)) << letter << " in " << modes.toStdString();
+    EXPECT_FALSE(modes.contains('s'));
+    EXPECT_TRUE(bob.received().join('\n').contains("MODE #props +k sesame") ||
+                bob.received().join('\n').contains("MODE #props +k :sesame"))
+        << bob.received().join('\n').toStdString();
     EXPECT_TRUE(room->history->toPlainText().contains(
         "*** alice sets room mode: invite only, moderated ***"))
         << room->history->toPlainText().toStdString();
@@ -332,6 +337,15 @@ TEST_F(RoomPropertiesOnIrcxServer, IrcxPageThroughTheSheet) {
     });
     EXPECT_EQ(room->roomLanguage, 2);
     EXPECT_EQ(room->languageFromServer, 1);
+    // The server echoes each property to the one who set it; the language went last.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return room->roomObject.RoomPropertyBag("Language").Item("Language").ToString() ==
+                   "French";
+        },
+        10000));
+    EXPECT_EQ(room->roomObject.RoomPropertyBag("OnJoin").Item("OnJoin").ToString(), "Welcome here");
+    EXPECT_EQ(room->roomLanguage, 2);
 
     // bob enters with the host key: he is made host and greeted with the join message.
     testsupport::RawIrcClient bob;
@@ -344,10 +358,13 @@ TEST_F(RoomPropertiesOnIrcxServer, IrcxPageThroughTheSheet) {
     EXPECT_FALSE(
         bob.waitForLine([](const QByteArray& line) { return line.contains("MODE %#Props +o bob"); })
             .isEmpty());
-    EXPECT_FALSE(bob.waitForLine([](const QByteArray& line) {
-                        return line.contains("PRIVMSG %#Props :Welcome here");
-                    })
-                     .isEmpty());
+    // The greeting comes after the names, before or after the rank.
+    const auto greeted = [](const QByteArray& line) {
+        return line.contains("PRIVMSG %#Props :Welcome here");
+    };
+    EXPECT_TRUE(std::any_of(bob.received().begin(), bob.received().end(), greeted) ||
+                !bob.waitForLine(greeted).isEmpty())
+        << bob.received().join('\n').toStdString();
     for (const QByteArray& property :
          {QByteArray("LANGUAGE :French"), QByteArray("ONPART :Bye now")}) {
         bob.send("PROP %#Props " + property.left(property.indexOf(' ')));
@@ -366,8 +383,9 @@ TEST_F(RoomPropertiesOnIrcxServer, IrcxPageThroughTheSheet) {
     ASSERT_TRUE(carol.LogOn(server.port()));
     CChatRoom* hers = carol.Enter("%#Props", "ownerword");
     ASSERT_NE(hers, nullptr) << carol.Messages();
+    // The language is read once the room's IRCX properties are in.
+    ASSERT_TRUE(WaitFor([&] { return hers->languageFromServer == 1; }, 10000));
     EXPECT_EQ(hers->roomLanguage, 2);
-    EXPECT_EQ(hers->languageFromServer, 1);
     ASSERT_TRUE(WaitFor([&] { return hers->ownHostRight == 1; }, 10000));
     bool shown = false;
     carol.ChangeProperties([&](CRoomPropSheet& sheet) {
