@@ -9,7 +9,8 @@ CChatParts::CChatParts(const CChatHost& host, CMsChatPr* control, TranslateFunct
       logon(host, this->store, roomList), members(host), alert(host, this->store),
       conversation(host, std::move(translate), workers),
       incoming(host, conversation, roomTabs, alert), sending(host, conversation),
-      away(host, conversation, sending), memberOps(host), serverOps(host) {
+      away(host, conversation, sending), memberOps(host), serverOps(host),
+      roomProperties(host, conversation) {
     QObject::connect(&roomTabs, &CRoomTabs::RoomEntered, &receiver,
                      [this](int index, const std::string& language) {
                          conversation.SetRoomLanguageOnEntering(index, language);
@@ -68,7 +69,20 @@ void CChatParts::WireRoomList(CMsChatPr* control) {
     QObject::connect(control, &CMsChatPr::RoomPropertiesReceived, &receiver,
                      [this](const CRoomObject& room, const CItemBag& properties) {
                          roomList.RoomPropertiesReceived(room, properties);
+                         // The room mode line takes its place behind the room's waiting lines.
+                         if (!room.IsNull())
+                             conversation.PostRoomEvent(room, [this, room, properties] {
+                                 roomProperties.RoomPropertiesReceived(room, properties);
+                             });
                      });
+    QObject::connect(
+        control, &CMsChatPr::RoomPropertyChanged, &receiver,
+        [this](const CRoomObject& room, const std::string& changedBy, const std::string& property,
+               const CVariant& oldValue, const CVariant& newValue) {
+            conversation.PostRoomEvent(room, [=, this] {
+                roomProperties.RoomPropertyChanged(room, changedBy, property, oldValue, newValue);
+            });
+        });
 }
 
 void CChatParts::WireMembers(CMsChatPr* control) {

@@ -8,6 +8,7 @@
 #include "chat/MemberOperations.h"
 #include "chat/MessageAlert.h"
 #include "chat/RoomList.h"
+#include "chat/RoomProperties.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendMessages.h"
 #include "chat/SendReceive.h"
@@ -42,6 +43,7 @@ public:
     CAwayMode& Away() { return away; }
     CMemberOperations& MemberOps() { return memberOps; }
     CServerOperations& ServerOps() { return serverOps; }
+    CRoomProperties& RoomProperties() { return roomProperties; }
 
 private:
     void WireConnection(CMsChatPr* control);
@@ -64,6 +66,7 @@ private:
     CAwayMode away;
     CMemberOperations memberOps;
     CServerOperations serverOps;
+    CRoomProperties roomProperties;
     // The receiver of the control's events: made last and gone first, so no event reaches a
     // part that is being destroyed.
     QObject receiver;

@@ -33,6 +33,8 @@ public:
     std::string topic;
     std::int32_t maxMemberCount = 0;
     std::int32_t roomModes = 0;
+    // The room's properties have been reported at least once since it was entered.
+    bool roomPropertiesReceived = false;
     // Language codes: 0 none, 1 English, 2 French, 3 German, 4 Italian, 5 Portuguese, 6 Spanish.
     std::int32_t inputLanguage = 0;
     std::int32_t readLanguage = 0;
