@@ -444,9 +444,7 @@ void IrcOperations::changeRoomProperty(CIrcRoom& room, const QString& property,
                                                  {QString::number(limit)})
                             : IrcLines::modeLine(room.name, QStringLiteral("-l")));
     } else {
-        // The builder escapes line breaks so a multi-line greeting stays one parameter. A refusal
-        // from now on answers this change, never the entering question.
-        room.propQuestion = false;
+        // The builder escapes line breaks so a multi-line greeting stays one parameter.
         link.send(IrcLines::propSetLine(room.name, property.toUpper(), text));
     }
 }

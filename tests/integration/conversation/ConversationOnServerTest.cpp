@@ -95,12 +95,17 @@ TEST_F(ConversationOnServer, AFrenchAndAnEnglishSpeakerConverse) {
     johnRoom->inputLanguage = johnRoom->readLanguage = LanguageEnglish;
     pierreRoom->roomLanguage = johnRoom->roomLanguage = LanguageSpanish;
 
+    // Each waits for the other's line by its text: the panes also hold the room mode and join
+    // lines, which come when the server sends them.
+    const auto lastLineIs = [](const CChatRoom* room, const std::string& line) {
+        const std::vector<std::string> lines = testsupport::PaneLines(room->history);
+        return !lines.empty() && lines.back() == line;
+    };
     pierre->Say("bonjour tout le monde");
-    ASSERT_TRUE(
-        WaitFor([&] { return testsupport::PaneLines(johnRoom->history).size() >= 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return lastLineIs(johnRoom, "\t(hola a todos)"); }, 10000));
     john->Say("nice to meet you");
     ASSERT_TRUE(
-        WaitFor([&] { return testsupport::PaneLines(pierreRoom->history).size() >= 4; }, 10000));
+        WaitFor([&] { return lastLineIs(pierreRoom, "\t(encantado de conocerte)"); }, 10000));
     ASSERT_TRUE(pierre->Settled());
     ASSERT_TRUE(john->Settled());
 
