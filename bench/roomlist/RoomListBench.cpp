@@ -12,6 +12,7 @@
 #include "chat/ChatParts.h"
 #include "chat/CommandTable.h"
 #include "chat/RoomListCtrl.h"
+#include "chat/RoomListFilter.h"
 #include "chat/RoomListModel.h"
 #include "control/MsChatPr.h"
 #include "resources/ResourceIds.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -251,6 +253,24 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const double rssAfter = RssMiB();
 
+    // What the user does next with the full list, each timed as one pass of the event loop:
+    // typing into the filter box and clicking a header.
+    auto timed = [](const std::function<void()>& action) {
+        QElapsedTimer once;
+        once.start();
+        action();
+        QCoreApplication::processEvents();
+        return once.elapsed();
+    };
+    const qint64 filterWord =
+        timed([&] { list->Model().SetFilter(CRoomListFilter(QStringLiteral("music"))); });
+    const int filtered = list->RowCount();
+    const qint64 filterNarrower =
+        timed([&] { list->Model().SetFilter(CRoomListFilter(QStringLiteral("music >20"))); });
+    const qint64 filterCleared = timed([&] { list->Model().SetFilter(CRoomListFilter()); });
+    const qint64 sortMembers = timed([&] { list->Tree()->sortByColumn(1, Qt::DescendingOrder); });
+    const qint64 sortName = timed([&] { list->Tree()->sortByColumn(0, Qt::AscendingOrder); });
+
     bool sorted = true;
     for (int r = 1; r < list->RowCount() && sorted; ++r)
         sorted = CRoomListModel::CompareCells(list->CellText(r - 1, 0), list->CellText(r, 0)) <= 0;
@@ -267,6 +287,12 @@ int main(int argc, char** argv) {
                 rssBefore, rssAfter, rssAfterRaw);
     std::printf("  added by the listing        %6.1f MiB   (target at most 40 MiB)\n",
                 rssAfter - rssBefore);
+    std::printf("  filter \"music\" (%d rows)     %6lld ms, narrowed to \"music >20\" %lld ms, "
+                "cleared %lld ms\n",
+                filtered, static_cast<long long>(filterWord),
+                static_cast<long long>(filterNarrower), static_cast<long long>(filterCleared));
+    std::printf("  sort by members, then name  %6lld ms, %lld ms\n",
+                static_cast<long long>(sortMembers), static_cast<long long>(sortName));
     view.reset();
     return complete && sorted ? 0 : 1;
 }
