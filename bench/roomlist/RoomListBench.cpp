@@ -230,10 +230,19 @@ int main(int argc, char** argv) {
     ticker.setInterval(5);
     QElapsedTimer sinceTick;
     qint64 longest = 0;
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longest = std::max(longest, sinceTick.restart()); });
+    // The wall-clock gap between ticks also counts time the machine gave to other processes;
+    // the client thread's own CPU time between ticks does not.
+    double cpuAtTick = ThreadCpuSeconds();
+    double longestCpu = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.restart());
+        const double now = ThreadCpuSeconds();
+        longestCpu = std::max(longestCpu, now - cpuAtTick);
+        cpuAtTick = now;
+    });
     QElapsedTimer clock;
     const double cpuBefore = ThreadCpuSeconds();
+    cpuAtTick = cpuBefore;
     clock.start();
     sinceTick.start();
     ticker.start();
@@ -280,8 +289,9 @@ int main(int argc, char** argv) {
     std::printf("  listed and sorted after     %6lld ms%s%s\n", static_cast<long long>(elapsed),
                 complete ? "" : " (incomplete)", sorted ? "" : " (NOT sorted)");
     std::printf("  client thread CPU time      %6.0f ms   (target under 1500 ms)\n", cpu * 1000.0);
-    std::printf("  longest event-loop stall    %6lld ms   (target under 50 ms)\n",
-                static_cast<long long>(longest));
+    std::printf("  longest event-loop stall    %6lld ms wall, %.0f ms of client CPU   (target "
+                "under 50 ms)\n",
+                static_cast<long long>(longest), longestCpu * 1000.0);
     std::printf("  resident memory             %6.1f MiB before, %6.1f MiB after (%.1f MiB "
                 "before returning freed memory)\n",
                 rssBefore, rssAfter, rssAfterRaw);
