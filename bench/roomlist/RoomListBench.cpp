@@ -262,14 +262,13 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const double rssAfter = RssMiB();
 
-    // What the user does next with the full list, each timed as one pass of the event loop:
-    // typing into the filter box and clicking a header.
+    // What the user does next with the full list, each timed in client CPU as one pass of the
+    // event loop: typing into the filter box and clicking a header.
     auto timed = [](const std::function<void()>& action) {
-        QElapsedTimer once;
-        once.start();
+        const double start = ThreadCpuSeconds();
         action();
         QCoreApplication::processEvents();
-        return once.elapsed();
+        return static_cast<qint64>((ThreadCpuSeconds() - start) * 1000.0);
     };
     const qint64 filterWord =
         timed([&] { list->Model().SetFilter(CRoomListFilter(QStringLiteral("music"))); });
@@ -298,10 +297,10 @@ int main(int argc, char** argv) {
     std::printf("  added by the listing        %6.1f MiB   (target at most 40 MiB)\n",
                 rssAfter - rssBefore);
     std::printf("  filter \"music\" (%d rows)     %6lld ms, narrowed to \"music >20\" %lld ms, "
-                "cleared %lld ms\n",
+                "cleared %lld ms (client CPU)\n",
                 filtered, static_cast<long long>(filterWord),
                 static_cast<long long>(filterNarrower), static_cast<long long>(filterCleared));
-    std::printf("  sort by members, then name  %6lld ms, %lld ms\n",
+    std::printf("  sort by members, then name  %6lld ms, %lld ms (client CPU)\n",
                 static_cast<long long>(sortMembers), static_cast<long long>(sortName));
     view.reset();
     return complete && sorted ? 0 : 1;
