@@ -12,6 +12,7 @@
 #include "chat/ChatParts.h"
 #include "chat/CommandTable.h"
 #include "chat/RoomListCtrl.h"
+#include "chat/RoomListFilter.h"
 #include "chat/RoomListModel.h"
 #include "control/MsChatPr.h"
 #include "resources/ResourceIds.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -228,10 +230,19 @@ int main(int argc, char** argv) {
     ticker.setInterval(5);
     QElapsedTimer sinceTick;
     qint64 longest = 0;
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longest = std::max(longest, sinceTick.restart()); });
+    // The wall-clock gap between ticks also counts time the machine gave to other processes;
+    // the client thread's own CPU time between ticks does not.
+    double cpuAtTick = ThreadCpuSeconds();
+    double longestCpu = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.restart());
+        const double now = ThreadCpuSeconds();
+        longestCpu = std::max(longestCpu, now - cpuAtTick);
+        cpuAtTick = now;
+    });
     QElapsedTimer clock;
     const double cpuBefore = ThreadCpuSeconds();
+    cpuAtTick = cpuBefore;
     clock.start();
     sinceTick.start();
     ticker.start();
@@ -251,6 +262,23 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const double rssAfter = RssMiB();
 
+    // What the user does next with the full list, each timed in client CPU as one pass of the
+    // event loop: typing into the filter box and clicking a header.
+    auto timed = [](const std::function<void()>& action) {
+        const double start = ThreadCpuSeconds();
+        action();
+        QCoreApplication::processEvents();
+        return static_cast<qint64>((ThreadCpuSeconds() - start) * 1000.0);
+    };
+    const qint64 filterWord =
+        timed([&] { list->Model().SetFilter(CRoomListFilter(QStringLiteral("music"))); });
+    const int filtered = list->RowCount();
+    const qint64 filterNarrower =
+        timed([&] { list->Model().SetFilter(CRoomListFilter(QStringLiteral("music >20"))); });
+    const qint64 filterCleared = timed([&] { list->Model().SetFilter(CRoomListFilter()); });
+    const qint64 sortMembers = timed([&] { list->Tree()->sortByColumn(1, Qt::DescendingOrder); });
+    const qint64 sortName = timed([&] { list->Tree()->sortByColumn(0, Qt::AscendingOrder); });
+
     bool sorted = true;
     for (int r = 1; r < list->RowCount() && sorted; ++r)
         sorted = CRoomListModel::CompareCells(list->CellText(r - 1, 0), list->CellText(r, 0)) <= 0;
@@ -260,13 +288,20 @@ int main(int argc, char** argv) {
     std::printf("  listed and sorted after     %6lld ms%s%s\n", static_cast<long long>(elapsed),
                 complete ? "" : " (incomplete)", sorted ? "" : " (NOT sorted)");
     std::printf("  client thread CPU time      %6.0f ms   (target under 1500 ms)\n", cpu * 1000.0);
-    std::printf("  longest event-loop stall    %6lld ms   (target under 50 ms)\n",
-                static_cast<long long>(longest));
+    std::printf("  longest event-loop stall    %6lld ms wall, %.0f ms of client CPU   (target "
+                "under 50 ms)\n",
+                static_cast<long long>(longest), longestCpu * 1000.0);
     std::printf("  resident memory             %6.1f MiB before, %6.1f MiB after (%.1f MiB "
                 "before returning freed memory)\n",
                 rssBefore, rssAfter, rssAfterRaw);
     std::printf("  added by the listing        %6.1f MiB   (target at most 40 MiB)\n",
                 rssAfter - rssBefore);
+    std::printf("  filter \"music\" (%d rows)     %6lld ms, narrowed to \"music >20\" %lld ms, "
+                "cleared %lld ms (client CPU)\n",
+                filtered, static_cast<long long>(filterWord),
+                static_cast<long long>(filterNarrower), static_cast<long long>(filterCleared));
+    std::printf("  sort by members, then name  %6lld ms, %lld ms (client CPU)\n",
+                static_cast<long long>(sortMembers), static_cast<long long>(sortName));
     view.reset();
     return complete && sorted ? 0 : 1;
 }

@@ -14,6 +14,31 @@ std::optional<std::uint32_t> MemberBound(const QString& word) {
     return std::uint32_t(value);
 }
 
+char16_t Folded(char16_t c) {
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+// Case-insensitive search for an already folded word. Filtering a big list searches every
+// name and topic once per keystroke; most text is ASCII, which folds without a table.
+bool ContainsFolded(QStringView text, QStringView word) {
+    const qsizetype n = word.size();
+    if (n == 0)
+        return true;
+    const char16_t first = word[0].unicode();
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        if (Folded(text[i].unicode()) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < n && Folded(text[i + j].unicode()) == word[j].unicode())
+            ++j;
+        if (j == n)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CRoomListFilter::CRoomListFilter(const QString& text) {
@@ -24,6 +49,12 @@ CRoomListFilter::CRoomListFilter(const QString& text) {
         else
             words << word;
     }
+    for (const QString& word : words) {
+        QString fold = word;
+        for (QChar& c : fold)
+            c = QChar(Folded(c.unicode()));
+        folded << fold;
+    }
 }
 
 bool CRoomListFilter::Matches(QStringView name, QStringView topic, QStringView members) const {
@@ -33,8 +64,8 @@ bool CRoomListFilter::Matches(QStringView name, QStringView topic, QStringView m
         if (!ok || count <= *moreThan)
             return false;
     }
-    for (const QString& word : words) {
-        if (!name.contains(word, Qt::CaseInsensitive) && !topic.contains(word, Qt::CaseInsensitive))
+    for (const QString& word : folded) {
+        if (!ContainsFolded(name, word) && !ContainsFolded(topic, word))
             return false;
     }
     return true;

@@ -27,9 +27,13 @@ public:
     // from the rooms the other one showed.
     bool Narrows(const CRoomListFilter& other) const;
 
-    bool operator==(const CRoomListFilter& other) const = default;
+    bool operator==(const CRoomListFilter& other) const {
+        return words == other.words && moreThan == other.moreThan;
+    }
 
 private:
     QStringList words;
+    // The words case-folded once, for the search of every row.
+    QStringList folded;
     std::optional<std::uint32_t> moreThan;
 };

@@ -81,8 +81,7 @@ void CRoomListModel::sort(int column, Qt::SortOrder order) {
     const std::vector<int> before = shown;
     sortColumn = column;
     sortOrder = order;
-    // Each cell is read once per comparison from its packed row: no copies of the text.
-    std::stable_sort(sorted.begin(), sorted.end(), [this](int a, int b) { return Less(a, b); });
+    SortIds(sorted);
     shown.clear();
     for (int id : sorted) {
         if (Passes(id))
@@ -159,7 +158,7 @@ void CRoomListModel::Flush() {
         return;
     std::vector<int> batch;
     batch.swap(pending);
-    std::stable_sort(batch.begin(), batch.end(), [this](int a, int b) { return Less(a, b); });
+    SortIds(batch);
     MergeInto(sorted, batch);
     std::vector<int> passing;
     passing.reserve(batch.size());
@@ -230,14 +229,47 @@ void CRoomListModel::SetFilter(const CRoomListFilter& newFilter) {
 }
 
 int CRoomListModel::CompareCells(QStringView a, QStringView b) {
-    if (AllDigits(a) && AllDigits(b)) {
-        const QStringView x = WithoutLeadingZeros(a);
-        const QStringView y = WithoutLeadingZeros(b);
-        if (x.size() != y.size())
-            return x.size() < y.size() ? -1 : 1;
-        return x.compare(y);
-    }
-    return a.compare(b, Qt::CaseSensitive);
+    return CompareKeys(SortKey::Of(a), SortKey::Of(b));
+}
+
+CRoomListModel::SortKey CRoomListModel::SortKey::Of(QStringView cell) {
+    const bool digits = AllDigits(cell);
+    return {cell, digits ? WithoutLeadingZeros(cell) : QStringView(), digits};
+}
+
+int CRoomListModel::CompareKeys(const SortKey& a, const SortKey& b) {
+    if (!a.number || !b.number)
+        return a.text.compare(b.text, Qt::CaseSensitive);
+    if (a.digits.size() != b.digits.size())
+        return a.digits.size() < b.digits.size() ? -1 : 1;
+    return a.digits.compare(b.digits);
+}
+
+void CRoomListModel::SortIds(std::vector<int>& ids) const {
+    // The keys are found once per row, not once per comparison: a header click on a big list
+    // sorts within a pass of the event loop.
+    struct Entry {
+        SortKey key;
+        SortKey name;
+        int id;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(ids.size());
+    for (int id : ids)
+        entries.push_back(
+            {SortKey::Of(CellOf(id, sortColumn)),
+             sortColumn == nameColumn ? SortKey() : SortKey::Of(CellOf(id, nameColumn)), id});
+    const bool ascending = sortOrder == Qt::AscendingOrder;
+    std::sort(entries.begin(), entries.end(), [ascending](const Entry& a, const Entry& b) {
+        int order = CompareKeys(a.key, b.key);
+        if (order == 0)
+            order = CompareKeys(a.name, b.name);
+        if (order != 0)
+            return ascending ? order < 0 : order > 0;
+        return a.id < b.id;
+    });
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        ids[i] = entries[i].id;
 }
 
 QStringView CRoomListModel::CellOf(int id, int column) const {

@@ -68,6 +68,16 @@ signals:
     void Cleared();
 
 private:
+    // A cell as it sorts: a number by its digits without leading zeros, anything else as text.
+    struct SortKey {
+        QStringView text;
+        QStringView digits;
+        bool number = false;
+        static SortKey Of(QStringView cell);
+    };
+    static int CompareKeys(const SortKey& a, const SortKey& b);
+    // Puts rows in the sort order, each row's keys read once.
+    void SortIds(std::vector<int>& ids) const;
     QStringView CellOf(int id, int column) const;
     bool Less(int a, int b) const;
     bool Passes(int id) const;

@@ -166,6 +166,13 @@ TEST_F(RoomListModelTest, TheFilterNarrowsByNameTopicAndMembers) {
         model.SetFilter(CRoomListFilter(step.text));
         EXPECT_EQ(Column(0), step.rows) << step.text;
     }
+    // A filtered list sorts by a header like a full one.
+    model.SetFilter(CRoomListFilter("linux"));
+    model.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(Column(0), (QStringList{"#odd", "#linux", "#music"}));
+    model.SetFilter(CRoomListFilter());
+    EXPECT_EQ(Column(0), (QStringList{"#odd", "#linux", "#chat", "#music"}));
+    model.sort(0, Qt::AscendingOrder);
     // Rows that arrive while a filter is set are filtered as they join.
     model.SetFilter(CRoomListFilter("radio"));
     Add({{"#radio", "5", ""}, {"#tv", "5", "no"}});

@@ -409,6 +409,11 @@ TEST_F(RoomListTest, ProgressFilterHeadersAndRefresh) {
     ASSERT_TRUE(testsupport::WaitFor([&] { return list->RowCount() == 2; }, 2000));
     EXPECT_EQ(list->SelectedName(), "#linux") << "the selection survives the filter";
     EXPECT_EQ(list->Progress()->text(), "3 rooms, 2 shown");
+    // The narrowed list sorts by a header as the full one does.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, members);
+    EXPECT_EQ(Cells()[0][0], "#music");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, members);
+    EXPECT_EQ(Cells()[0][0], "#linux");
     list->FilterBox()->setText(">20");
     QTest::keyClick(list->FilterBox(), Qt::Key_Return);
     EXPECT_EQ(Cells(), (std::vector<QStringList>{{"#chat", "100", "general"},
