@@ -11,6 +11,8 @@ CInviteDlg::CInviteDlg(QWidget* parent) : QDialog(parent) {
     auto* label = new QLabel(QStringLiteral("Nickname"), this);
     nicknameEdit = new QLineEdit(this);
     nicknameEdit->setObjectName(QStringLiteral("edit1085"));
+    // Room for a whole nickname at the default font.
+    nicknameEdit->setMinimumWidth(nicknameEdit->fontMetrics().averageCharWidth() * 30);
     label->setBuddy(nicknameEdit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -11,6 +11,8 @@ CKickDlg::CKickDlg(QWidget* parent) : QDialog(parent) {
     auto* label = new QLabel(QStringLiteral("Reason:"), this);
     reasonEdit = new QLineEdit(this);
     reasonEdit->setObjectName(QStringLiteral("edit1005"));
+    // Room for a whole reason at the default font.
+    reasonEdit->setMinimumWidth(reasonEdit->fontMetrics().averageCharWidth() * 40);
     label->setBuddy(reasonEdit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -14,6 +14,8 @@ CNicknameDlg::CNicknameDlg(CPrompter& prompter, QWidget* parent)
     auto* label = new QLabel(QStringLiteral("New Nickname"), this);
     nicknameEdit = new QLineEdit(this);
     nicknameEdit->setObjectName(QStringLiteral("edit1036"));
+    // Room for a whole nickname at the default font.
+    nicknameEdit->setMinimumWidth(nicknameEdit->fontMetrics().averageCharWidth() * 30);
     label->setBuddy(nicknameEdit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
