@@ -13,6 +13,7 @@ CHelpBrowser::CHelpBrowser(QHelpEngineCore& engine, QWidget* parent)
 }
 
 QVariant CHelpBrowser::loadResource(int type, const QUrl& name) {
+    // The document has resolved a page's style sheet against the page's own address already.
     if (name.scheme() == QLatin1String("qthelp"))
         return engine.fileData(name);
     return QTextBrowser::loadResource(type, name);

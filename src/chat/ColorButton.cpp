@@ -9,6 +9,7 @@
 
 CColorButton::CColorButton(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QPushButton::clicked, this, &CColorButton::Choose);
 }
 

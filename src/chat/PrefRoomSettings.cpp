@@ -53,6 +53,7 @@ QWidget* CPrefRoomSettings::BuildTextGroup() {
     italicBox->setObjectName(Id("check", 1068));
 
     auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow(QStringLiteral("I&tem:"), styleList);
     form->addRow(QStringLiteral("&Color:"), textColor);
     form->addRow(QStringLiteral("Si&ze:"), sizeSpin);
@@ -82,6 +83,7 @@ QWidget* CPrefRoomSettings::BuildBackgroundGroup() {
     backgroundColor->setObjectName(Id("color", 1051));
     backgroundColor->setAccessibleName(QStringLiteral("Background color"));
     auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow(QStringLiteral("It&ems:"), backgroundList);
     form->addRow(QStringLiteral("C&olor:"), backgroundColor);
     connect(backgroundList, &QComboBox::currentIndexChanged, this,

@@ -14,10 +14,13 @@
 #include <QGuiApplication>
 #include <QHelpContentModel>
 #include <QHelpEngine>
+#include <QHelpSearchEngine>
 #include <QImage>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,17 @@ TEST_F(DialogShot, HelpWindow) {
         [&] { return help->Engine().contentModel()->rowCount() > 0 && help->isVisible(); }));
     Save(help, "help-contents");
     ASSERT_TRUE(Commands().Run(ID_HELP_SEARCH));
+    // A search with its results, once the background index is there.
+    QHelpSearchEngine* search = help->Engine().searchEngine();
+    // The index may still be in the making: ask again until it answers.
+    for (int attempt = 0; attempt < 100 && search->searchResultCount() == 0; ++attempt) {
+        QSignalSpy found(search, &QHelpSearchEngine::searchingFinished);
+        search->search(QStringLiteral("whisper"));
+        ASSERT_TRUE(found.wait(10000));
+        if (search->searchResultCount() == 0)
+            QTest::qWait(100);
+    }
+    ASSERT_GT(search->searchResultCount(), 0);
     Save(help, "help-search");
 }
 
