@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -37,7 +36,7 @@ CGabbexView::CGabbexView(CChatSettings& settings, CCommandTable& commands, QWidg
     setObjectName(QStringLiteral("view"));
     if (!this->makeControl)
         this->makeControl = [](QObject* owner) { return CMsChatPr::Create(owner); };
-    urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    urlOpener = [this](const QUrl& url) { return OpenUrl(url); };
     translate = [](std::int32_t, const std::string&) {
         return TranslationErrorText(rpc::status::invalidBinding);
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HelpWindow.h"
 #include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
 #include "chat/Prompter.h"
@@ -7,6 +8,7 @@
 #include "chat/ViewState.h"
 #include "translation/TranslationFlow.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -98,12 +100,20 @@ public:
     // The context menu 134 (its sub-menus by position) and the one opened last.
     QMenu* ContextMenu(int position) const;
 
-    // Opens a page of the maker's web site, or a help page; tests replace the opener.
+    // Opens a page of the maker's web site or of the user guide; tests replace the opener.
     void OpenWebPage(const QString& address);
     void SetUrlOpener(UrlOpener opener) { urlOpener = std::move(opener); }
+    // What the opener does unless replaced: pages of the guide in the help window, everything
+    // else in the desktop's browser.
+    bool OpenUrl(const QUrl& url);
     static QString MakerSite();
-    // The help page shipped with the program; empty when it cannot be found.
-    static QString HelpFilePath();
+    // The help window, once it has been opened.
+    CHelpWindow* HelpWindow() const { return helpWindow; }
+
+    // The Preferences sheet, modal; on Apply or OK the panes take the new colours at once.
+    void ShowPreferences();
+    // Recolours every room's panes, the room list and the input box from the live settings.
+    void PushColors();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -129,7 +139,9 @@ private:
     void LogOffOnDestroy();
     bool MemberSelected() const;
     bool ConversationPaneHasFocus() const;
-    void ShowHelp(const QString& anchor);
+    // Opens the help window at a page of the guide or at its search; false when the guide
+    // cannot be found (the user is told).
+    bool ShowHelp(const QUrl& url);
 
     CChatSettings& settings;
     CCommandTable& commands;
@@ -146,6 +158,7 @@ private:
     CRoomListCtrl* roomList = nullptr;
     CSendBar* sendBar = nullptr;
     QMenu* contextMenu = nullptr;
+    QPointer<CHelpWindow> helpWindow;
     QTimer timer1;
     int viewWidth = 0;
     int viewHeight = 0;

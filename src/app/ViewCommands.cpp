@@ -2,21 +2,26 @@
 // and the handlers of the commands that belong to the view itself. The chat code attaches the
 // handlers of its own commands with CCommandTable::SetHandler.
 #include "GabbexView.h"
+#include "HelpCollection.h"
+#include "HelpWindow.h"
 
+#include "chat/ChatParts.h"
 #include "chat/CommandTable.h"
 #include "chat/MemberListCtrl.h"
+#include "chat/PreferenceSheet.h"
 #include "chattypes/ChatModes.h"
 #include "control/DispatchException.h"
 #include "display/History.h"
 #include "display/InputREdit.h"
+#include "display/QtColors.h"
 #include "resources/ResourceIds.h"
+#include "settings/ChatSettings.h"
 #include "translation/Languages.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QDesktopServices>
+#include <QTreeWidget>
 
 namespace {
 
@@ -79,6 +84,7 @@ void CGabbexView::InstallPaneCommands() {
     for (int id : {ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE})
         commands.SetUpdateRule(id, kNever);
     commands.SetUpdateRule(ID_EDIT_PREFERENCES, kAlways);
+    commands.SetHandler(ID_EDIT_PREFERENCES, [this] { ShowPreferences(); });
     commands.SetUpdateRule(ID_ROOM_CLEAR,
                            [this](CCmdUI& ui) { ui.Enable(state.CurrentTab() >= 1); });
     commands.SetHandler(ID_ROOM_CLEAR, [this] {
@@ -198,9 +204,12 @@ void CGabbexView::InstallLanguageCommands() {
 
 void CGabbexView::InstallHelpCommands() {
     commands.SetUpdateRule(ID_HELP_CONTENTS, kAlways);
-    commands.SetHandler(ID_HELP_CONTENTS, [this] { ShowHelp(QString()); });
+    commands.SetHandler(ID_HELP_CONTENTS, [this] {
+        OpenWebPage(CHelpWindow::PageUrl(QLatin1String(CHelpWindow::kFirstPage)).toString());
+    });
     commands.SetUpdateRule(ID_HELP_SEARCH, kAlways);
-    commands.SetHandler(ID_HELP_SEARCH, [this] { ShowHelp(QStringLiteral("topics")); });
+    commands.SetHandler(ID_HELP_SEARCH,
+                        [this] { OpenWebPage(CHelpWindow::SearchUrl().toString()); });
     for (const WebPage& page : kWebPages) {
         commands.SetUpdateRule(page.id, kAlways);
         const QString address = MakerSite() + QString::fromUtf8(page.path);
@@ -212,35 +221,51 @@ QString CGabbexView::MakerSite() {
     return QStringLiteral("https://www.brevanto.example");
 }
 
-QString CGabbexView::HelpFilePath() {
-    QStringList candidates;
-    const QString own = qEnvironmentVariable("PARLEVOX_HELP_DIR");
-    if (!own.isEmpty())
-        candidates << own;
-    const QString appDir = QCoreApplication::applicationDirPath();
-    candidates << appDir + QStringLiteral("/help")
-               << appDir + QStringLiteral("/../share/parlevox/help");
-#ifdef PARLEVOX_DOCS_DIR
-    candidates << QStringLiteral(PARLEVOX_DOCS_DIR);
-#endif
-    for (const QString& dir : candidates) {
-        const QFileInfo page(QDir(dir).filePath(QStringLiteral("index.html")));
-        if (page.isFile())
-            return page.absoluteFilePath();
-    }
-    return QString();
+bool CGabbexView::OpenUrl(const QUrl& url) {
+    if (CHelpWindow::IsHelpUrl(url))
+        return ShowHelp(url);
+    return QDesktopServices::openUrl(url);
 }
 
-void CGabbexView::ShowHelp(const QString& anchor) {
-    const QString path = HelpFilePath();
-    if (path.isEmpty()) {
-        prompter.MessageBox(QStringLiteral("Unable to find the Parlevox help pages."),
-                            MB_OK | MB_ICONEXCLAMATION);
-        return;
+bool CGabbexView::ShowHelp(const QUrl& url) {
+    if (!helpWindow) {
+        const QString shipped = CHelpCollection::Find();
+        const QString collection =
+            shipped.isEmpty()
+                ? QString()
+                : CHelpCollection::Prepare(shipped, CHelpCollection::DefaultWorkFolder());
+        if (collection.isEmpty()) {
+            prompter.MessageBox(QStringLiteral("Unable to find the Parlevox help pages."),
+                                MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        // A window of its own that closes with the main window.
+        helpWindow = new CHelpWindow(collection, window());
     }
-    QUrl url = QUrl::fromLocalFile(path);
-    if (!anchor.isEmpty())
-        url.setFragment(anchor);
-    if (urlOpener)
-        urlOpener(url);
+    helpWindow->Show(url);
+    return true;
+}
+
+void CGabbexView::ShowPreferences() {
+    CPreferenceSheet sheet(
+        settings, [this] { PushColors(); }, this);
+    prompter.DoModal(sheet);
+}
+
+void CGabbexView::PushColors() {
+    const auto background = [this](BackgroundIndex index) {
+        return settings.backgrounds[std::size_t(index)].color;
+    };
+    if (chat) {
+        CRoomTabs& rooms = chat->RoomTabs();
+        rooms.SetHistoryBackground(background(BackgroundHistory));
+        rooms.SetMemberListBackground(background(BackgroundMemberList));
+        rooms.SetMemberListTextColor(settings.textStyles[StyleMemberList].color);
+    }
+    QPalette palette = roomList->palette();
+    palette.setColor(QPalette::Text, ToQColor(settings.textStyles[StyleRoomList].color));
+    palette.setColor(QPalette::Base, ToQColor(background(BackgroundRoomList)));
+    roomList->setPalette(palette);
+    input->Restyle(background(BackgroundInput));
+    update();
 }

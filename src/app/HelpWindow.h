@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+class CHelpBrowser;
+class QHelpEngine;
+class QLineEdit;
+class QTabWidget;
+
+// The window of the user guide: contents, index and full-text search on the left, the page on
+// the right, all from the guide's Qt help collection.
+class CHelpWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kNamespace = "org.brevanto.parlevox";
+    static constexpr const char* kFirstPage = "getting-started.html";
+    enum Panel { ContentsPanel = 0, IndexPanel = 1, SearchPanel = 2 };
+
+    // collectionFile must be writable: the search index is kept beside it.
+    explicit CHelpWindow(const QString& collectionFile, QWidget* parent = nullptr);
+    ~CHelpWindow() override;
+
+    // The address of a page of the guide, and the address that stands for its search.
+    static QUrl PageUrl(const QString& page);
+    static QUrl SearchUrl();
+    static bool IsHelpUrl(const QUrl& url);
+
+    // Brings the window up at a page of the guide or, for SearchUrl, at the search.
+    void Show(const QUrl& url);
+    void ShowPage(const QUrl& page);
+    void ShowSearch();
+
+    // False when the collection could not be opened.
+    bool IsReady() const { return ready; }
+    QHelpEngine& Engine() const { return *engine; }
+    CHelpBrowser* Browser() const { return browser; }
+    QTabWidget* Panels() const { return panels; }
+    QLineEdit* IndexFilter() const { return indexFilter; }
+
+private:
+    QWidget* BuildContentsPanel();
+    QWidget* BuildIndexPanel();
+    QWidget* BuildSearchPanel();
+    QWidget* BuildNavigation();
+    void Raise();
+
+    QHelpEngine* engine = nullptr;
+    CHelpBrowser* browser = nullptr;
+    QTabWidget* panels = nullptr;
+    QLineEdit* indexFilter = nullptr;
+    bool ready = false;
+};

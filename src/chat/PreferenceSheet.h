@@ -1,0 +1,63 @@
+#pragma once
+
+#include "settings/ChatSettings.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class CPrefChatFormat;
+class CPrefRoomSettings;
+class QDialogButtonBox;
+class QPushButton;
+class QTabWidget;
+
+// The modal Preferences sheet: the "Format" and "Color/Style" pages over a working copy of the
+// live settings. Apply and OK copy the whole working copy into the live settings; Cancel drops
+// it, keeping what an earlier Apply copied. Nothing is written to the store here: the settings
+// are stored when the program ends.
+class CPreferenceSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kCaption = 61208;
+
+    // pushColors recolours the open panes from the live settings.
+    CPreferenceSheet(CChatSettings& live, std::function<void()> pushColors,
+                     QWidget* parent = nullptr);
+    ~CPreferenceSheet() override;
+
+    CChatSettings& Working() { return working; }
+    const CChatSettings& Live() const { return live; }
+
+    // Copies the whole working copy into the live settings.
+    void ApplyWorkingCopy();
+    // Recolours the open panes from the live settings.
+    void PushColors();
+
+    // Runs the Apply of every page that has been shown, as the Apply button does.
+    void Apply();
+    void SetActivePage(int index);
+
+    CPrefChatFormat* FormatPage() const { return formatPage; }
+    CPrefRoomSettings* ColorPage() const { return colorPage; }
+    QTabWidget* Pages() const { return pages; }
+    QPushButton* OkButton() const;
+    QPushButton* CancelButton() const;
+    QPushButton* ApplyButton() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OpenPage(int index);
+    void UpdateApply();
+
+    CChatSettings& live;
+    std::function<void()> pushColors;
+    CChatSettings working;
+    QTabWidget* pages = nullptr;
+    CPrefChatFormat* formatPage = nullptr;
+    CPrefRoomSettings* colorPage = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+};
