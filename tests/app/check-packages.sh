@@ -3,10 +3,11 @@
 # dpkg -x, and checks what is there: the files, the unit naming the installed server, no path of
 # the building machine in any file, and the programs starting from that root. Runs lintian over
 # both when it is installed (required under CI=true) and fails on any error it reports.
-#   check-packages.sh SOURCE_DIR BUILD_DIR
+#   check-packages.sh SOURCE_DIR BUILD_DIR [CPACK]
 set -euo pipefail
 source_dir=$1
 build_dir=$2
+cpack=${3:-cpack}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -15,7 +16,7 @@ fail() {
     exit 1
 }
 
-cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+"$cpack" --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack did not build the packages"; }
 client=$(ls "$work"/out/parlevox_*.deb)
 server=$(ls "$work"/out/parlevox-translation-server_*.deb)
@@ -52,6 +53,23 @@ expect_files "$client_root" \
     /usr/share/man/man1/parlevox.1.gz /usr/share/man/man1/parlevox-registry.1.gz \
     /usr/share/doc/parlevox/copyright /usr/share/doc/parlevox/changelog.gz
 [ -e "$client_root/usr/bin/parlevox-translation-server" ] && fail "the server is in the client package"
+
+# The desktop entry and the AppStream metadata as freedesktop.org's own validators read them
+# (offline: the maker's web site is not reachable from a test).
+require() {
+    command -v "$1" >/dev/null && return 0
+    [ "${CI:-}" = true ] && fail "$1 is not installed (CI=true needs it)"
+    echo "$1 is not installed: not run"
+    return 1
+}
+if require desktop-file-validate; then
+    desktop-file-validate "$client_root/usr/share/applications/example.brevanto.Parlevox.desktop" ||
+        fail "desktop-file-validate"
+fi
+if require appstreamcli; then
+    appstreamcli validate --no-net "$client_root/usr/share/metainfo/example.brevanto.Parlevox.metainfo.xml" ||
+        fail "appstreamcli validate"
+fi
 
 server_root=$work/server
 dpkg -x "$server" "$server_root"
@@ -93,7 +111,7 @@ wait "$server_pid" || true
 grep -q '^translation service on port' "$work/server.out" ||
     { cat "$work/server.out" >&2; fail "the unpacked server did not start"; }
 
-if command -v lintian >/dev/null; then
+if require lintian; then
     # Errors fail; warnings are listed in the log for whoever reads it.
     lintian --tag-display-limit 0 "$client" "$server" \
         >"$work/lintian.log" 2>&1 || true
@@ -101,9 +119,5 @@ if command -v lintian >/dev/null; then
     if grep -q '^E: ' "$work/lintian.log"; then
         fail "lintian reports errors"
     fi
-elif [ "${CI:-}" = true ]; then
-    fail "lintian is not installed (CI=true needs it)"
-else
-    echo "lintian is not installed: not run"
 fi
 echo "packages checked: $(basename "$client") $(basename "$server")"
