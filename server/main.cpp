@@ -12,6 +12,22 @@
 
 namespace {
 
+const char kUsage[] = "Usage: parlevox-translation-server [OPTION]...\n";
+const char kHelp[] =
+    "Serve translations to Parlevox clients over DCE/RPC (TranslationService), with Apertium,\n"
+    "a phrase table or a LibreTranslate service as the engine of each direction.\n"
+    "\n"
+    "      --config=FILE          read settings from FILE (see the example configuration)\n"
+    "      --port=PORT            serve translations on TCP PORT (0: any free port)\n"
+    "      --mapper-port=PORT     run the endpoint mapper on TCP PORT (0: any free port)\n"
+    "      --listen=ADDRESS       listen on ADDRESS only (default: every address)\n"
+    "  -h, --help                 display this help and exit\n"
+    "      --version              output version information and exit\n"
+    "\n"
+    "The options override the settings of the configuration file. The server runs until it\n"
+    "gets SIGTERM or SIGINT. Exit status is 0 after such a stop, 1 when the ports cannot be\n"
+    "opened, 2 for a wrong command line, configuration or engine setup.\n";
+
 bool portOption(const QCommandLineParser& parser, const QString& name, uint16_t& port) {
     if (!parser.isSet(name))
         return true;
@@ -35,16 +51,35 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(PROJECT_VERSION_TEXT);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Translation server for Parlevox (DCE/RPC TranslationService)");
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption({"config", "Read settings from <file>.", "file"});
-    parser.addOption({"port", "Serve translations on TCP <port> (0: any free port).", "port"});
-    parser.addOption(
-        {"mapper-port", "Run the endpoint mapper on TCP <port> (0: any free port).", "port"});
-    parser.addOption({"listen", "Listen on <address> only (default: every address).", "address"});
-    parser.process(app);
+    parser.addOption({{"h", "help"}, "help"});
+    parser.addOption({"version", "version"});
+    parser.addOption({"config", "config", "file"});
+    parser.addOption({"port", "port", "port"});
+    parser.addOption({"mapper-port", "mapper-port", "port"});
+    parser.addOption({"listen", "listen", "address"});
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr,
+                     "parlevox-translation-server: %s\n%s"
+                     "Try 'parlevox-translation-server --help' for more information.\n",
+                     qPrintable(parser.errorText()), kUsage);
+        return 2;
+    }
+    if (parser.isSet("help")) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (parser.isSet("version")) {
+        std::printf("parlevox-translation-server (Parlevox) %s\n", PROJECT_VERSION_TEXT);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr,
+                     "parlevox-translation-server: unexpected argument '%s'\n%s"
+                     "Try 'parlevox-translation-server --help' for more information.\n",
+                     qPrintable(parser.positionalArguments().constFirst()), kUsage);
+        return 2;
+    }
 
     ServerConfig config;
     std::string error;

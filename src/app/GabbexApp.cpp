@@ -1,8 +1,11 @@
 #include "GabbexApp.h"
 
 #include "AboutDlg.h"
+#include "DesktopAlerts.h"
+#include "LinkOpener.h"
 #include "MainFrame.h"
 
+#include "chat/ChatParts.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "settings/StoredSettings.h"
@@ -40,6 +43,7 @@ int CGabbexApp::Run() {
     }
     QApplication::exec();
     // The view logs off while it is destroyed, before the settings are stored.
+    alerts = nullptr;
     frame.reset();
     return ExitInstance();
 }
@@ -71,10 +75,15 @@ bool CGabbexApp::InitInstance() {
     view->SetTranslation([client = &translation](std::int32_t direction, const std::string& text) {
         return client->GetTranslation(direction, text);
     });
+    if (launchLink)
+        CLinkOpener::Attach(*view, *launchLink);
     if (!view->Create()) {
         frame.reset();
         return false;
     }
+    alerts = new CDesktopAlerts(*view, QDBusConnection::sessionBus());
+    view->Chat().Alert().SetAttentionSink(
+        [alerts = alerts](const CAttention& attention) { alerts->Announce(attention); });
     frame->UpdateCommandUI();
     frame->show();
     return true;

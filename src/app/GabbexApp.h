@@ -2,6 +2,7 @@
 
 #include "app/GabbexDoc.h"
 #include "app/GabbexView.h"
+#include "app/IrcLink.h"
 #include "display/QtColors.h"
 #include "settings/ChatSettings.h"
 #include "settings/RegistryStore.h"
@@ -10,7 +11,9 @@
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 
+class CDesktopAlerts;
 class CMainFrame;
 
 // The application object: owns the event loop, the live chat settings and the translation
@@ -47,7 +50,13 @@ public:
     // Opens web and help pages in place of the desktop (tests).
     void SetUrlOpener(CGabbexView::UrlOpener opener) { urlOpener = std::move(opener); }
 
+    // A link from the command line: its server in the first logon dialog, its room entered
+    // once logged on (before InitInstance).
+    void SetLaunchLink(const CIrcLink& link) { launchLink = link; }
+
     CMainFrame* MainFrame() const { return frame.get(); }
+    // The desktop notifications and tray icon; they exist once the main window does.
+    CDesktopAlerts* DesktopAlerts() const { return alerts; }
     CGabbexDoc& Document() { return document; }
     CTranslationClient& Translation() { return translation; }
 
@@ -64,6 +73,9 @@ private:
     CPrompter::Script prompterScript;
     CGabbexView::UrlOpener urlOpener;
     std::unique_ptr<CMainFrame> frame;
+    std::optional<CIrcLink> launchLink;
+    // Owned by the view.
+    CDesktopAlerts* alerts = nullptr;
     // Whether the settings came from the store: only then may they be written back, or a start
     // that failed early would replace the user's settings with defaults.
     bool settingsLoaded = false;

@@ -85,6 +85,8 @@ bool CGabbexView::Create() {
     // The chat parts attach their commands and events before the first Log in.
     chat = std::make_unique<CChatParts>(CChatHost{state, *this, commands, prompter, settings},
                                         control, translate, CRegistryStore(), translateWorkers);
+    if (beforeFirstLogIn)
+        beforeFirstLogIn(*chat);
     commands.Run(ID_LOGIN);
     roomList->show();
     Layout();

@@ -57,6 +57,10 @@ public:
 
     // The creation steps; false when the view cannot be made (the program then ends).
     bool Create();
+    // Runs during Create once the chat parts exist, just before the first Log in.
+    void SetBeforeFirstLogIn(std::function<void(CChatParts&)> step) {
+        beforeFirstLogIn = std::move(step);
+    }
 
     // The state shared by the commands and the control's events.
     CViewState& State() { return state; }
@@ -147,6 +151,7 @@ private:
     CCommandTable& commands;
     ControlFactory makeControl;
     UrlOpener urlOpener;
+    std::function<void(CChatParts&)> beforeFirstLogIn;
     TranslateFunction translate;
     int translateWorkers = 4;
     CPrompter prompter;

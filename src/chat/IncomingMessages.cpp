@@ -156,10 +156,15 @@ void CIncomingMessages::ShowInRoom(CChatRoom& room, const std::string& sender, s
                                    const std::string& text) {
     const std::string roomText = host.settings.format.stripCodes ? StripControlCodes(text) : text;
     const CRoomLanguages languages = CRoomLanguages::Of(room);
-    const auto show = [sender, type, roomText](const CIncomingText& line, CChatRoom& r) {
+    const auto show = [sender, type, roomText, alert = &alert,
+                       state = &host.state](const CIncomingText& line, CChatRoom& r) {
         r.history->AddMessageLine(sender, type, line.shownText, std::string());
         if (line.roomTextLine)
             r.history->AddMessageLine(sender, MessageType::RoomText, roomText, std::string());
+        // Announced once the line is shown: the text is the one the user reads.
+        if (const auto attention = CAttention::ForRoomLine(r.roomName, sender, type, line.shownText,
+                                                           roomText, state->OwnNickname()))
+            alert->AlertAttention(*attention);
     };
     if (room.roomObject.IsNull()) {
         show(TranslateIncoming(languages, type, roomText, {}), room);
@@ -207,6 +212,7 @@ void CIncomingMessages::ShowPrivateInRoom(const std::string& sender, const std::
     }
     LogPrivateMessage(sender, MessageType::Whisper, text, StyleWhisper);
     host.panes.SetTabMark(kServerTab, kMarkWhisper);
+    alert.AlertAttention({CAttention::Kind::PrivateMessage, sender, std::string(), text});
 }
 
 void CIncomingMessages::LogPrivateMessage(const std::string& sender, std::int32_t type,
@@ -246,6 +252,7 @@ void CIncomingMessages::InvitationReceived(const std::string& roomName, const CI
         pane->AppendStyled(StyleNotice, Fill(IDS_INVITED, {roomName, nickname}));
         pane->AppendStyled(StyleNotice, "\n");
     }
+    alert.AlertAttention({CAttention::Kind::Invitation, nickname, roomName, std::string()});
     const int answer = host.prompter.MessageBox(
         QString::fromStdString(Fill(IDS_INVITED_ASK, {roomName, nickname})),
         MB_YESNO | MB_ICONQUESTION);

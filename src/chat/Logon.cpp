@@ -44,6 +44,10 @@ void CLogon::LogInCommand() {
     CLogonDlg dialog(store, host.prompter, host.panes.DialogParent());
     dialog.SetShowHelpContents([this] { host.commands.Run(ID_HELP_CONTENTS); });
     dialog.LoadEntries();
+    if (!preset.server.empty()) {
+        dialog.PresetServer(preset.server, preset.port, preset.tls);
+        preset = {};
+    }
     if (host.prompter.DoModal(dialog) != QDialog::Accepted) {
         StoreSettings(host.settings, store);
         exitProcess(0);

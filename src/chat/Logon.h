@@ -22,6 +22,12 @@ public:
     CLogon(const CChatHost& host, const CRegistryStore& store, CRoomList& roomList);
     void SetExitProcess(ExitProcess exit) { exitProcess = std::move(exit); }
 
+    // The server the next Log in offers instead of the remembered one, once (a link the
+    // program was started with). An empty port keeps the dialog's usual port.
+    void PresetServer(std::string server, std::string port, bool tls) {
+        preset = {std::move(server), std::move(port), tls};
+    }
+
     void LogInCommand();
     void LogOutCommand();
 
@@ -42,4 +48,10 @@ private:
     // The kind of the last server text shown, across the whole run; none at first.
     std::int32_t lastServerTextKind = -1;
     bool anyServerText = false;
+    struct ServerPreset {
+        std::string server;
+        std::string port;
+        bool tls = false;
+    };
+    ServerPreset preset;
 };

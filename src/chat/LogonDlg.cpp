@@ -192,6 +192,13 @@ void CLogonDlg::LoadEntries() {
     }
 }
 
+void CLogonDlg::PresetServer(const std::string& host, const std::string& port, bool tls) {
+    serverBox->setEditText(Q(host));
+    portEdit->setText(Q(port));
+    // Not marked as changed: a link decides this logon, not the remembered choice.
+    useTlsBox->setChecked(tls);
+}
+
 void CLogonDlg::PortEdited(const QString& text) {
     // The TLS port suggests TLS until the user decides himself.
     if (!useTlsChanged && text == QLatin1String(kTlsPort.data(), qsizetype(kTlsPort.size())))

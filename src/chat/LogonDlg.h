@@ -29,6 +29,8 @@ public:
     // Reads the remembered entries (or their defaults) into the fields and clears the change
     // flags. Opens the help contents once per run when "Display help at startup" is checked.
     void LoadEntries();
+    // Puts a server into the fields after LoadEntries, as if the user had typed it.
+    void PresetServer(const std::string& host, const std::string& port, bool tls);
     void SetShowHelpContents(std::function<void()> show) { showHelpContents = std::move(show); }
 
     // The server text for the control: "host", "host:port", or "host:+port" for TLS.

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "chat/Attention.h"
 #include "chat/ChatHost.h"
 #include "sound/ChatSounds.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <functional>
 
 class CRegistryStore;
 
@@ -22,6 +25,15 @@ public:
 
     CChatSounds& Sounds() { return sounds; }
 
+    // Where arrivals meant for the user in person go besides the sound and the caption: the
+    // desktop's notifications. Called whether beeps are on or off.
+    using AttentionSink = std::function<void(const CAttention&)>;
+    void SetAttentionSink(AttentionSink sink) { attentionSink = std::move(sink); }
+    void AlertAttention(const CAttention& attention) const {
+        if (attentionSink)
+            attentionSink(attention);
+    }
+
     // One tick of the caption flash: while unseenMessages is set the main window's caption
     // turns marked and back, once a second; otherwise it shows its own title.
     void BlinkTick();
@@ -37,4 +49,5 @@ private:
     QTimer blinkTimer;
     bool marked = false;
     QString steadyTitle;
+    AttentionSink attentionSink;
 };

@@ -15,20 +15,31 @@ namespace {
 
 enum ExitCode { Ok = 0, Failed = 1, Usage = 2 };
 
+const char kUsageLine[] = "Usage: parlevox-registry [--file=PATH] COMMAND [ARGUMENT]...\n";
 const char kUsage[] =
-    "usage: parlevox-registry [--file PATH] COMMAND ...\n"
+    "Read and change the settings store of Parlevox.\n"
+    "\n"
     "  list [KEY]               sub-keys (ending in \\) and values of KEY\n"
     "  get KEY NAME             a string as it is, binary data as lower-case hex\n"
     "  set KEY NAME TEXT        set a string value, creating KEY when needed\n"
     "  set-binary KEY NAME HEX  set a binary value from hex digits\n"
     "  delete KEY [NAME]        delete a value, or KEY with everything below it\n"
     "KEY starts with HKEY_CURRENT_USER or HKEY_CLASSES_ROOT, parts separated by \\;\n"
-    "an empty NAME (\"\") is the key's default value.\n";
+    "an empty NAME (\"\") is the key's default value.\n"
+    "\n"
+    "      --file=PATH          work on the store file PATH instead of the user's own\n"
+    "                           ($XDG_CONFIG_HOME/Brevanto/Parlevox 3.0/registry.ini)\n"
+    "  -h, --help               display this help and exit\n"
+    "      --version            output version information and exit\n"
+    "\n"
+    "Exit status is 0 on success, 1 when the key or value is missing or the store cannot be\n"
+    "written, 2 for a wrong command line.\n";
 
 int Fail(ExitCode code, const std::string& message) {
     std::fprintf(stderr, "parlevox-registry: %s\n", message.c_str());
     if (code == Usage)
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, "%sTry 'parlevox-registry --help' for more information.\n",
+                     kUsageLine);
     return code;
 }
 
@@ -121,13 +132,32 @@ struct Command {
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     QString file;
-    if (!words.empty() && (words[0] == "--help" || words[0] == "-h")) {
-        std::fputs(kUsage, stdout);
-        return Ok;
-    }
-    if (words.size() >= 2 && words[0] == "--file") {
-        file = QString::fromLocal8Bit(words[1].c_str());
-        words.erase(words.begin(), words.begin() + 2);
+    // Options come before the command; after it every word is an argument ("-" starts none).
+    while (!words.empty() && words[0].size() > 1 && words[0][0] == '-') {
+        const std::string option = words[0];
+        words.erase(words.begin());
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsageLine, stdout);
+            std::fputs(kUsage, stdout);
+            return Ok;
+        }
+        if (option == "--version") {
+            std::printf("parlevox-registry (Parlevox) %s\n", PARLEVOX_VERSION);
+            return Ok;
+        }
+        if (option == "--") {
+            break;
+        }
+        if (option.rfind("--file=", 0) == 0) {
+            file = QString::fromLocal8Bit(option.substr(7).c_str());
+        } else if (option == "--file") {
+            if (words.empty())
+                return Fail(Usage, "option '--file' requires an argument");
+            file = QString::fromLocal8Bit(words[0].c_str());
+            words.erase(words.begin());
+        } else {
+            return Fail(Usage, "unrecognized option '" + option + "'");
+        }
     }
     if (words.empty())
         return Fail(Usage, "no command given");
