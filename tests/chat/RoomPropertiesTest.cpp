@@ -27,6 +27,10 @@ CRoomPropInfo& Info(CRoomPropSheet& sheet) {
     return sheet.InfoPage();
 }
 
+CRoomPropConnect& Connect(CRoomPropSheet& sheet) {
+    return *sheet.ConnectPage();
+}
+
 void Click(QCheckBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
 }
@@ -228,6 +232,27 @@ TEST_F(RoomPropsSheet, OnlyAHostCanOpenIt) {
     EXPECT_EQ(sheetsShown, 1);
 }
 
+// Events go on while the sheet is open: for a room that is gone by OK nothing is sent and no
+// record is touched.
+TEST_F(RoomPropsSheet, RoomLostWhileTheSheetIsOpen) {
+    ircx = true;
+    LogOn();
+    Enter();
+    workSheet = [&](CRoomPropSheet& sheet) {
+        TypeOver(Info(sheet).TopicEdit(), "too late");
+        QTest::keyClick(Connect(sheet).LanguageList(), Qt::Key_End);
+        peer.send(":bob!b@h KICK #r alice :out");
+        EXPECT_TRUE(testsupport::WaitFor([this] { return view->State().LastTab() == 1; }));
+        sheet.accept();
+        return CPrompter::kUseDialogResult;
+    };
+    EXPECT_EQ(RunPropertiesCommand(), Lines{});
+    EXPECT_EQ(sheetsShown, 1);
+    // After the kick's own box, the user hears once that the changes could not go.
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages.back(), "The room object was removed.");
+}
+
 // A limit that is no whole number keeps the sheet open with the standard message; the user
 // mends it and OK goes through.
 TEST_F(RoomPropsSheet, LimitThatIsNoWholeNumberKeepsTheSheetOpen) {
@@ -279,10 +304,6 @@ struct IrcxCase {
 
 void PrintTo(const IrcxCase& c, std::ostream* os) {
     *os << c.name;
-}
-
-CRoomPropConnect& Connect(CRoomPropSheet& sheet) {
-    return *sheet.ConnectPage();
 }
 
 // With the keys, as a user picks from the list.
