@@ -101,12 +101,16 @@ protected:
         // pane these tests read (the room property tests cover it).
     }
 
-    // Enters a room through the room parts and waits until its members are listed.
+    // Enters a room through the room parts and waits until its members are listed and its
+    // properties are in; the conversation then starts empty (without the room mode line).
     CChatRoom& Enter(const std::string& name, int members = 3) {
         view->Chat().RoomTabs().EnterRoomByName(name, "");
         CChatRoom* room = view->State().RoomAt(view->State().LastTab());
-        EXPECT_TRUE(testsupport::WaitFor(
-            [&] { return room->memberList->RowCount() == members && Settled(); }));
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            return room->memberList->RowCount() == members && Settled() &&
+                   room->history->toPlainText().contains(QLatin1String("sets room mode"));
+        }));
+        room->history->Clear();
         return *room;
     }
 

@@ -76,12 +76,21 @@ public:
             [this] { return view->State().IsConnection(ConnectionState::LoggedOn); }, 10000);
     }
 
+    // Enters a room and waits until the user is listed and the room's properties are in; the
+    // conversation then starts empty (without the room mode line).
     CChatRoom* Enter(const std::string& room) {
         view->Chat().RoomTabs().EnterRoomByName(room, "");
         CChatRoom* record = view->State().RoomAt(view->State().LastTab());
-        const bool inside =
-            testsupport::WaitFor([&] { return record->memberList->FindRow(nickname) >= 0; }, 10000);
-        return inside ? record : nullptr;
+        const bool inside = testsupport::WaitFor(
+            [&] {
+                return record->memberList->FindRow(nickname) >= 0 &&
+                       record->history->toPlainText().contains(QLatin1String("sets room mode"));
+            },
+            10000);
+        if (!inside)
+            return nullptr;
+        record->history->Clear();
+        return record;
     }
 
     void Say(const std::string& text) {
