@@ -2,7 +2,7 @@
 
 // A real view with its real control logged on to a scripted IRC peer on loopback, the room and
 // conversation parts installed, a translator that marks its steps, and every prompt answered by
-// the test. Rooms are entered through the real commands; the peer answers JOIN.
+// the test. Rooms are entered through the real commands; the peer answers JOIN and MODE.
 
 #include "support/PaneLines.h"
 #include "support/RecordingTranslator.h"
@@ -96,9 +96,9 @@ protected:
             peer.send(":irc.test.local 353 alice = " + room + " :" +
                       (listed != names.end() ? listed->second : QByteArray("@alice bob +carol")));
             peer.send(":irc.test.local 366 alice " + room + " :End of NAMES list");
+        } else if (line.startsWith("MODE #") && line.count(' ') == 1) {
+            peer.send(":irc.test.local 324 alice " + line.mid(5) + " +nt");
         }
-        // The room's modes are not answered: their report would add the room mode line to every
-        // pane these tests read (the room property tests cover it).
     }
 
     // Enters a room through the room parts and waits until its members are listed and its
