@@ -226,36 +226,47 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const double rssBefore = RssMiB();
 
-    QTimer ticker;
-    ticker.setInterval(5);
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    // The wall-clock gap between ticks also counts time the machine gave to other processes;
-    // the client thread's own CPU time between ticks does not.
-    double cpuAtTick = ThreadCpuSeconds();
-    double longestCpu = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.restart());
-        const double now = ThreadCpuSeconds();
-        longestCpu = std::max(longestCpu, now - cpuAtTick);
-        cpuAtTick = now;
-    });
-    QElapsedTimer clock;
-    const double cpuBefore = ThreadCpuSeconds();
-    cpuAtTick = cpuBefore;
-    clock.start();
-    sinceTick.start();
-    ticker.start();
-    commands.Run(ID_LIST_ROOMS);
-    const bool complete = WaitUntil(
-        [&] {
-            return list->Model().TotalCount() == rows && list->Model().PendingCount() == 0 &&
-                   list->RowCount() == rows;
-        },
-        120000);
-    const qint64 elapsed = clock.elapsed();
-    const double cpu = ThreadCpuSeconds() - cpuBefore;
-    ticker.stop();
+    // One listing through the command, timed until every row is listed and sorted.
+    struct Round {
+        qint64 elapsedMs = 0;
+        double cpu = 0;
+        qint64 longestMs = 0;
+        double longestCpu = 0;
+        bool complete = false;
+    };
+    auto listing = [&] {
+        Round round;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QElapsedTimer sinceTick;
+        // The wall-clock gap between ticks also counts time the machine gave to other
+        // processes; the client thread's own CPU time between ticks does not.
+        double cpuAtTick = ThreadCpuSeconds();
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            round.longestMs = std::max(round.longestMs, sinceTick.restart());
+            const double now = ThreadCpuSeconds();
+            round.longestCpu = std::max(round.longestCpu, now - cpuAtTick);
+            cpuAtTick = now;
+        });
+        QElapsedTimer clock;
+        const double cpuBefore = ThreadCpuSeconds();
+        cpuAtTick = cpuBefore;
+        clock.start();
+        sinceTick.start();
+        ticker.start();
+        commands.Run(ID_LIST_ROOMS);
+        round.complete = WaitUntil(
+            [&] {
+                return list->Model().TotalCount() == rows && list->Model().PendingCount() == 0 &&
+                       list->RowCount() == rows;
+            },
+            120000);
+        round.elapsedMs = clock.elapsed();
+        round.cpu = ThreadCpuSeconds() - cpuBefore;
+        return round;
+    };
+    const Round first = listing();
+    const bool complete = first.complete;
     // Let the view lay out and paint the full list once, then measure what stays.
     WaitUntil([] { return false; }, 300);
     const double rssAfterRaw = RssMiB();
@@ -279,18 +290,26 @@ int main(int argc, char** argv) {
     const qint64 sortMembers = timed([&] { list->Tree()->sortByColumn(1, Qt::DescendingOrder); });
     const qint64 sortName = timed([&] { list->Tree()->sortByColumn(0, Qt::AscendingOrder); });
 
+    list->Tree()->sortByColumn(0, Qt::AscendingOrder);
+    const Round refresh = listing();
+
     bool sorted = true;
     for (int r = 1; r < list->RowCount() && sorted; ++r)
         sorted = CRoomListModel::CompareCells(list->CellText(r - 1, 0), list->CellText(r, 0)) <= 0;
 
     std::printf("room list of %d rows (LIST, 322 rows, through the control and the shown view)\n",
                 rows);
-    std::printf("  listed and sorted after     %6lld ms%s%s\n", static_cast<long long>(elapsed),
-                complete ? "" : " (incomplete)", sorted ? "" : " (NOT sorted)");
-    std::printf("  client thread CPU time      %6.0f ms   (target under 1500 ms)\n", cpu * 1000.0);
-    std::printf("  longest event-loop stall    %6lld ms wall, %.0f ms of client CPU   (target "
-                "under 50 ms)\n",
-                static_cast<long long>(longest), longestCpu * 1000.0);
+    auto print = [](const char* what, const Round& round) {
+        std::printf("  %-13s listed and sorted after %5lld ms%s, client CPU %4.0f ms, longest "
+                    "event-loop stall %4lld ms wall, %3.0f ms of client CPU\n",
+                    what, static_cast<long long>(round.elapsedMs),
+                    round.complete ? "" : " (incomplete)", round.cpu * 1000.0,
+                    static_cast<long long>(round.longestMs), round.longestCpu * 1000.0);
+    };
+    print("first listing", first);
+    print("refresh", refresh);
+    std::printf("  targets: under 1500 ms of client CPU, no stall over 50 ms%s\n",
+                sorted ? "" : "   (NOT sorted)");
     std::printf("  resident memory             %6.1f MiB before, %6.1f MiB after (%.1f MiB "
                 "before returning freed memory)\n",
                 rssBefore, rssAfter, rssAfterRaw);
@@ -303,5 +322,5 @@ int main(int argc, char** argv) {
     std::printf("  sort by members, then name  %6lld ms, %lld ms (client CPU)\n",
                 static_cast<long long>(sortMembers), static_cast<long long>(sortName));
     view.reset();
-    return complete && sorted ? 0 : 1;
+    return complete && refresh.complete && sorted ? 0 : 1;
 }

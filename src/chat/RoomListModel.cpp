@@ -81,6 +81,8 @@ void CRoomListModel::sort(int column, Qt::SortOrder order) {
     const std::vector<int> before = shown;
     sortColumn = column;
     sortOrder = order;
+    for (int id = 0; id < int(rows.size()); ++id)
+        UpdateSpans(id);
     SortIds(sorted);
     shown.clear();
     for (int id : sorted) {
@@ -96,6 +98,8 @@ void CRoomListModel::Clear() {
     headers.clear();
     rows.clear();
     rows.shrink_to_fit();
+    spans.clear();
+    spans.shrink_to_fit();
     sorted.clear();
     sorted.shrink_to_fit();
     shown.clear();
@@ -128,6 +132,8 @@ int CRoomListModel::ColumnNamed(QStringView header) const {
 int CRoomListModel::AppendRow(const QStringList& cells) {
     const int id = int(rows.size());
     rows.push_back(Packed(cells));
+    spans.emplace_back();
+    UpdateSpans(id);
     pending.push_back(id);
     return id;
 }
@@ -151,6 +157,7 @@ void CRoomListModel::SetCell(int id, int column, const QString& text) {
         pending.push_back(id);
     }
     rows[std::size_t(id)] = Packed(cells);
+    UpdateSpans(id);
 }
 
 void CRoomListModel::Flush() {
@@ -233,43 +240,39 @@ int CRoomListModel::CompareCells(QStringView a, QStringView b) {
 }
 
 CRoomListModel::SortKey CRoomListModel::SortKey::Of(QStringView cell) {
-    const bool digits = AllDigits(cell);
-    return {cell, digits ? WithoutLeadingZeros(cell) : QStringView(), digits};
+    return AllDigits(cell) ? SortKey{WithoutLeadingZeros(cell), true} : SortKey{cell, false};
 }
 
 int CRoomListModel::CompareKeys(const SortKey& a, const SortKey& b) {
-    if (!a.number || !b.number)
-        return a.text.compare(b.text, Qt::CaseSensitive);
-    if (a.digits.size() != b.digits.size())
-        return a.digits.size() < b.digits.size() ? -1 : 1;
-    return a.digits.compare(b.digits);
+    if (a.number && b.number && a.text.size() != b.text.size())
+        return a.text.size() < b.text.size() ? -1 : 1;
+    return a.text.compare(b.text, Qt::CaseSensitive);
+}
+
+quint32 CRoomListModel::SpanOf(const QString& packed, const SortKey& key) {
+    // Cells start within the first 64 Ki characters of a row and sort by their first 32 Ki.
+    const qsizetype start = key.text.isEmpty() ? 0 : key.text.data() - packed.constData();
+    if (start < 0 || start > 0xFFFF)
+        return 0;
+    const quint32 length = quint32(std::min<qsizetype>(key.text.size(), 0x7FFF));
+    return quint32(start) << 16 | length << 1 | (key.number ? 1u : 0u);
+}
+
+CRoomListModel::SortKey CRoomListModel::KeyAt(int id, quint32 span) const {
+    const QStringView packed(rows[std::size_t(id)]);
+    return {packed.mid(span >> 16, (span >> 1) & 0x7FFF), (span & 1u) != 0};
+}
+
+void CRoomListModel::UpdateSpans(int id) {
+    const QString& packed = rows[std::size_t(id)];
+    KeySpans& span = spans[std::size_t(id)];
+    span.key = SpanOf(packed, SortKey::Of(CellOf(id, sortColumn)));
+    span.name =
+        sortColumn == nameColumn ? span.key : SpanOf(packed, SortKey::Of(CellOf(id, nameColumn)));
 }
 
 void CRoomListModel::SortIds(std::vector<int>& ids) const {
-    // The keys are found once per row, not once per comparison: a header click on a big list
-    // sorts within a pass of the event loop.
-    struct Entry {
-        SortKey key;
-        SortKey name;
-        int id;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(ids.size());
-    for (int id : ids)
-        entries.push_back(
-            {SortKey::Of(CellOf(id, sortColumn)),
-             sortColumn == nameColumn ? SortKey() : SortKey::Of(CellOf(id, nameColumn)), id});
-    const bool ascending = sortOrder == Qt::AscendingOrder;
-    std::sort(entries.begin(), entries.end(), [ascending](const Entry& a, const Entry& b) {
-        int order = CompareKeys(a.key, b.key);
-        if (order == 0)
-            order = CompareKeys(a.name, b.name);
-        if (order != 0)
-            return ascending ? order < 0 : order > 0;
-        return a.id < b.id;
-    });
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        ids[i] = entries[i].id;
+    std::sort(ids.begin(), ids.end(), [this](int a, int b) { return Less(a, b); });
 }
 
 QStringView CRoomListModel::CellOf(int id, int column) const {
@@ -288,9 +291,11 @@ QStringView CRoomListModel::CellOf(int id, int column) const {
 }
 
 bool CRoomListModel::Less(int a, int b) const {
-    int order = CompareCells(CellOf(a, sortColumn), CellOf(b, sortColumn));
+    const KeySpans& x = spans[std::size_t(a)];
+    const KeySpans& y = spans[std::size_t(b)];
+    int order = CompareKeys(KeyAt(a, x.key), KeyAt(b, y.key));
     if (order == 0 && sortColumn != nameColumn)
-        order = CompareCells(CellOf(a, nameColumn), CellOf(b, nameColumn));
+        order = CompareKeys(KeyAt(a, x.name), KeyAt(b, y.name));
     if (order != 0)
         return sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
     return a < b;

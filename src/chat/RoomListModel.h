@@ -71,12 +71,21 @@ private:
     // A cell as it sorts: a number by its digits without leading zeros, anything else as text.
     struct SortKey {
         QStringView text;
-        QStringView digits;
         bool number = false;
         static SortKey Of(QStringView cell);
     };
     static int CompareKeys(const SortKey& a, const SortKey& b);
-    // Puts rows in the sort order, each row's keys read once.
+    // Where a row's sort keys lie in its packed text (start, length and whether it is a number,
+    // packed in 32 bits each), so that a comparison never searches for the cells: merging a
+    // batch into a big list compares every row.
+    struct KeySpans {
+        quint32 key = 0;
+        quint32 name = 0;
+    };
+    static quint32 SpanOf(const QString& packed, const SortKey& key);
+    SortKey KeyAt(int id, quint32 span) const;
+    void UpdateSpans(int id);
+    // Puts rows in the sort order.
     void SortIds(std::vector<int>& ids) const;
     QStringView CellOf(int id, int column) const;
     bool Less(int a, int b) const;
@@ -88,6 +97,7 @@ private:
 
     QStringList headers;
     std::vector<QString> rows;
+    std::vector<KeySpans> spans;
     // Every received row that is not waiting, in sort order; `shown` is the part the filter
     // passes, in the same order.
     std::vector<int> sorted;

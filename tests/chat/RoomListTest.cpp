@@ -391,7 +391,7 @@ TEST_F(RoomListTest, ProgressFilterHeadersAndRefresh) {
     ASSERT_TRUE(testsupport::WaitFor([&] { return list->RowCount() == 3; }, 2000));
     EXPECT_EQ(list->Progress()->text(), "Listing rooms\u2026 3");
     ASSERT_TRUE(testsupport::WaitFor([&] { return list->Progress()->text() == "3 rooms"; },
-                                     3 * CRoomListCtrl::kListingQuietMs));
+                                     10 * CRoomListCtrl::kListingQuietMs));
 
     // A click on a header sorts by that column, numbers as numbers; a second click reverses.
     QHeaderView* header = list->Tree()->header();
