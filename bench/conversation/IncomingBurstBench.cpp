@@ -12,6 +12,7 @@
 #include "support/WaitFor.h"
 
 #include "app/GabbexView.h"
+#include "chat/ChatParts.h"
 #include "chat/ChatRoom.h"
 #include "chat/CommandTable.h"
 #include "chat/MemberListCtrl.h"
