@@ -63,6 +63,8 @@ CLogonDlg::CLogonDlg(const CRegistryStore& store, CPrompter& prompter, QWidget* 
     : QDialog(parent), store(store), prompter(prompter) {
     setWindowTitle(QStringLiteral("Parlevox - Server Log In"));
     setObjectName(QStringLiteral("logonDlg%1").arg(kIdd));
+    // Modal to the main window only: the help, which may open with it at start, stays usable.
+    setWindowModality(Qt::WindowModal);
     BuildFields();
 }
 

@@ -11,6 +11,9 @@
 #include "chat/CommandTable.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/MemberModes.h"
+#include "chat/RoomPropConnect.h"
+#include "chat/RoomPropInfo.h"
+#include "chat/RoomPropSheet.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendReceive.h"
 #include "control/MsChatPr.h"
@@ -20,6 +23,10 @@
 #include "settings/ChatSettings.h"
 #include "settings/Registry.h"
 
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -39,6 +46,8 @@ protected:
     std::unique_ptr<CGabbexView> view;
     std::vector<QString> messages;
     testsupport::RawIrcClient bob;
+    // Works the Room > Properties sheet when it opens, then confirms it with OK.
+    std::function<void(CRoomPropSheet&)> workSheet;
 
     void SetUp() override {
         PARLEVOX_START_IRC_SERVER(server);
@@ -51,12 +60,20 @@ protected:
             options.floodIntervalMs = 100;
             return CMsChatPr::Create(owner, options);
         });
-        // Every message box is recorded; no dialog is answered.
+        // Every message box is recorded; of the dialogs only the properties sheet is worked.
         view->Prompter().SetScript([this](CPrompt& prompt) {
-            if (prompt.kind == CPrompt::Kind::Dialog)
+            if (prompt.kind != CPrompt::Kind::Dialog) {
+                messages.push_back(prompt.text);
+                return int(IDOK);
+            }
+            auto* sheet = dynamic_cast<CRoomPropSheet*>(prompt.dialog);
+            if (!sheet || !workSheet)
                 return int(QDialog::Rejected);
-            messages.push_back(prompt.text);
-            return int(IDOK);
+            sheet->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
+            workSheet(*sheet);
+            sheet->accept();
+            return CPrompter::kUseDialogResult;
         });
         view->SetTranslation([](std::int32_t, const std::string& text) { return text; });
         ASSERT_TRUE(view->Create());
@@ -147,6 +164,46 @@ TEST_F(IrcxClientOnServer, EnterAnOwnedRoomTalkAndWhisperBothWays) {
     EXPECT_TRUE(PaneShows(*room, QStringLiteral("<bob whispers>\tsecreto")))
         << room->history->toPlainText().toStdString();
 
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
+// The room's properties as the owner set them reach the entering member; made host, the member
+// changes the topic and the greeting through the sheet and the owner sees both arrive.
+TEST_F(IrcxClientOnServer, ReadTheRoomsPropertiesThenChangeThemAsHost) {
+    bob.send("JOIN %#Sala");
+    ASSERT_FALSE(bob.waitForCommand("366").isEmpty());
+    bob.send("PROP %#Sala TOPIC :Hablamos de todo");
+    bob.send("MODE %#Sala +m");
+    ASSERT_FALSE(bob.waitForCommand("MODE").isEmpty());
+
+    LogOn();
+    CChatRoom* room = Enter("%#Sala");
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return room->topic == "Hablamos de todo"; })) << room->topic;
+    ASSERT_TRUE(WaitFor([&] { return (room->roomModes & RoomMode::Moderated) != 0; }));
+    EXPECT_TRUE(PaneShows(*room, QStringLiteral("sets room mode: free entry, moderated ***")))
+        << room->history->toPlainText().toStdString();
+    EXPECT_EQ(room->memberList->RowImage(room->memberList->FindRow("alice")), ImageObserver)
+        << "no voice in a moderated room";
+
+    bob.send("MODE %#Sala +o alice");
+    ASSERT_TRUE(WaitFor([&] { return room->ownHostRight == 1; }));
+    bool worked = false;
+    workSheet = [&](CRoomPropSheet& sheet) {
+        QLineEdit* topic = sheet.InfoPage().TopicEdit();
+        EXPECT_EQ(topic->text(), "Hablamos de todo");
+        topic->selectAll();
+        QTest::keyClicks(topic, "Nuevo tema");
+        ASSERT_NE(sheet.ConnectPage(), nullptr) << "an IRCX server has the second page";
+        QTest::keyClicks(sheet.ConnectPage()->JoinEdit(), "Bienvenidos");
+        worked = true;
+    };
+    ASSERT_TRUE(commands.Run(ID_ROOM_PROPERTIES));
+    EXPECT_TRUE(worked);
+    EXPECT_TRUE(BobReads("%#Sala :Nuevo tema"));
+    bob.send("PROP %#Sala ONJOIN");
+    EXPECT_TRUE(BobReads("ONJOIN :Bienvenidos"));
+    EXPECT_TRUE(WaitFor([&] { return room->topic == "Nuevo tema"; }));
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
 }
 

@@ -23,6 +23,7 @@
 #include "display/History.h"
 #include "resources/ResourceIds.h"
 #include "settings/ChatSettings.h"
+#include "settings/Registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +44,10 @@ using testsupport::WaitFor;
 // One Parlevox user: a real view and control, whose Room > Properties sheet the test works.
 struct SheetUser {
     explicit SheetUser(std::string nickname) : nickname(std::move(nickname)) {
+        // The help would open with the first logon dialog; these tests run no help.
+        CRegistryStore store;
+        EXPECT_TRUE(
+            WriteStringValue(store, HKEY_CURRENT_USER, ApplicationKey(), "DisplayHelp", "false"));
         view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
             CControlOptions options;
             options.floodBurst = 30;
