@@ -82,12 +82,25 @@ expect_files "$server_root" \
 grep -qx 'ExecStart=/usr/bin/parlevox-translation-server --config /etc/parlevox/translation-server.conf' \
     "$server_root$unit" || fail "the unit does not start the installed server"
 
-# Nothing of the machine that built the packages: no source or build folder in any file.
-for root in "$client_root" "$server_root"; do
-    if grep -rlF -e "$source_dir" -e "$build_dir" "$root"; then
-        fail "files above name the source or build folder"
-    fi
-done
+# Nothing of the machine that built the packages: no source or build folder in any file, in
+# UTF-8 or in the UTF-16 of Qt's string literals.
+python3 - "$source_dir" "$build_dir" "$client_root" "$server_root" <<'PY' ||
+import os, sys
+folders = sys.argv[1:3]
+needles = [f.encode(codec) for f in folders for codec in ("utf-8", "utf-16-le")]
+found = []
+for root in sys.argv[3:]:
+    for base, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(base, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            if any(n in data for n in needles):
+                found.append(path)
+print("\n".join(found))
+sys.exit(1 if found else 0)
+PY
+    fail "files above name the source or build folder"
 
 # The programs start from the unpacked tree (no display needed for --version).
 for program in "$client_root/usr/bin/parlevox" "$client_root/usr/bin/parlevox-registry" \
