@@ -48,6 +48,7 @@ void CGabbexView::SetTranslation(TranslateFunction function, int workers) {
 }
 
 CGabbexView::~CGabbexView() {
+    delete helpWindow;
     if (created)
         LogOffOnDestroy();
     timer1.stop();

@@ -239,8 +239,11 @@ bool CGabbexView::ShowHelp(const QUrl& url) {
                                 MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
-        // A window of its own that closes with the main window.
-        helpWindow = new CHelpWindow(collection, window());
+        // A window of its own, outside the main window's family, so that it stays usable while
+        // a dialog there (the logon dialog at start) is open. It keeps nobody running: closing
+        // the main window ends the program, and the view takes the help window with it.
+        helpWindow = new CHelpWindow(collection, nullptr);
+        helpWindow->setAttribute(Qt::WA_QuitOnClose, false);
     }
     helpWindow->Show(url);
     return true;

@@ -8,6 +8,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHelpContentModel>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -16,9 +17,11 @@
 #include <QHelpSearchResult>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,25 @@ TEST_F(HelpMenu, ContentsAndSearchOpenTheHelpWindow) {
     EXPECT_TRUE(query->isVisible());
     EXPECT_TRUE(query->isAncestorOf(QApplication::focusWidget()) ||
                 QApplication::focusWidget() == query);
+}
+
+// The help opens with the logon dialog at start: while that dialog blocks the main window, the
+// help takes clicks (and keeps nobody running once the main window closes).
+TEST_F(HelpMenu, TheHelpStaysUsableWhileADialogBlocksTheMainWindow) {
+    UseTheRealOpener();
+    ASSERT_TRUE(Commands().Run(ID_HELP_CONTENTS));
+    CHelpWindow* help = view->HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->testAttribute(Qt::WA_QuitOnClose));
+    QDialog dialog(view->window());
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Through the window system, where blocking by a modal dialog applies.
+    QTabBar* tabs = help->Panels()->tabBar();
+    const QPoint onIndex = tabs->mapTo(help, tabs->tabRect(CHelpWindow::IndexPanel).center());
+    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, onIndex);
+    EXPECT_EQ(help->Panels()->currentIndex(), CHelpWindow::IndexPanel);
 }
 
 TEST_F(HelpMenu, AGuideThatCannotBeOpenedIsReported) {
