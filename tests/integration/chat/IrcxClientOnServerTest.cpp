@@ -1,5 +1,6 @@
 // The whole client (view, room parts, conversation, control engine) against a real IRCX server
 // on loopback: a second user, played by a raw client in IRCX mode, owns the room.
+#include "QuickControl.h"
 #include "support/OphionServer.h"
 #include "support/RawIrcClient.h"
 #include "support/TempConfigHome.h"
@@ -40,7 +41,6 @@ class IrcxClientOnServer : public ::testing::Test {
 protected:
     testsupport::TempConfigHome home;
     testsupport::OphionServer server;
-    CRegistryStore store;
     CChatSettings settings;
     CCommandTable commands;
     std::unique_ptr<CGabbexView> view;
@@ -51,15 +51,8 @@ protected:
 
     void SetUp() override {
         PARLEVOX_START_IRC_SERVER(server);
-        // The help pages would open with the first logon dialog of the run.
-        ASSERT_TRUE(
-            WriteStringValue(store, HKEY_CURRENT_USER, ApplicationKey(), "DisplayHelp", "false"));
-        view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
-            CControlOptions options;
-            options.floodBurst = 30;
-            options.floodIntervalMs = 100;
-            return CMsChatPr::Create(owner, options);
-        });
+        ASSERT_TRUE(NoHelpAtStart());
+        view = std::make_unique<CGabbexView>(settings, commands, nullptr, QuickControl);
         // Every message box is recorded; of the dialogs only the properties sheet is worked.
         view->Prompter().SetScript([this](CPrompt& prompt) {
             if (prompt.kind != CPrompt::Kind::Dialog) {

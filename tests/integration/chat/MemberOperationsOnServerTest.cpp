@@ -2,6 +2,7 @@
 // against real IRC servers on loopback, with the other users played by raw clients that see
 // each change as any other client would.
 #include "LineRelay.h"
+#include "QuickControl.h"
 #include "support/IrcServers.h"
 #include "support/RawIrcClient.h"
 #include "support/TempConfigHome.h"
@@ -113,14 +114,8 @@ protected:
         PARLEVOX_START_IRC_SERVER(*server);
         relay = std::make_unique<LineRelay>(server->port());
         ASSERT_TRUE(relay->listen());
-        ASSERT_TRUE(WriteStringValue(CRegistryStore(), HKEY_CURRENT_USER, ApplicationKey(),
-                                     "DisplayHelp", "false"));
-        view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
-            CControlOptions options;
-            options.floodBurst = 30;
-            options.floodIntervalMs = 100;
-            return CMsChatPr::Create(owner, options);
-        });
+        ASSERT_TRUE(NoHelpAtStart());
+        view = std::make_unique<CGabbexView>(settings, commands, nullptr, QuickControl);
         view->Prompter().SetScript([this](CPrompt& prompt) { return Answer(prompt); });
         view->SetTranslation([](std::int32_t, const std::string& text) { return text; });
         ASSERT_TRUE(view->Create());

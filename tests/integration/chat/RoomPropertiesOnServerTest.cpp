@@ -1,6 +1,7 @@
 // Room > Properties through the whole client (view, sheet, control engine) against real servers
 // started on loopback: a host changes the room through the sheet and a second real client sees
 // every change. IRC on ngircd and InspIRCd; the IRCX page on ophion.
+#include "QuickControl.h"
 #include "support/IrcServers.h"
 #include "support/OphionServer.h"
 #include "support/RawIrcClient.h"
@@ -44,16 +45,8 @@ using testsupport::WaitFor;
 // One Parlevox user: a real view and control, whose Room > Properties sheet the test works.
 struct SheetUser {
     explicit SheetUser(std::string nickname) : nickname(std::move(nickname)) {
-        // The help would open with the first logon dialog; these tests run no help.
-        CRegistryStore store;
-        EXPECT_TRUE(
-            WriteStringValue(store, HKEY_CURRENT_USER, ApplicationKey(), "DisplayHelp", "false"));
-        view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
-            CControlOptions options;
-            options.floodBurst = 30;
-            options.floodIntervalMs = 100;
-            return CMsChatPr::Create(owner, options);
-        });
+        EXPECT_TRUE(NoHelpAtStart());
+        view = std::make_unique<CGabbexView>(settings, commands, nullptr, QuickControl);
         view->Prompter().SetScript([this](CPrompt& prompt) {
             if (prompt.kind != CPrompt::Kind::Dialog) {
                 messages.push_back(prompt.text.toStdString());

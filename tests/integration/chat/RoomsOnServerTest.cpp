@@ -1,5 +1,6 @@
 // Logon, rooms, keys and members through the whole client (view, room parts, control engine)
 // against real IRC servers started on loopback, with a second user played by a raw client.
+#include "QuickControl.h"
 #include "support/IrcServers.h"
 #include "support/RawIrcClient.h"
 #include "support/TempConfigHome.h"
@@ -57,7 +58,6 @@ class RoomsOnServer : public ::testing::TestWithParam<ServerKind> {
 protected:
     testsupport::TempConfigHome home;
     std::unique_ptr<testsupport::IrcServer> server = MakeServer(GetParam());
-    CRegistryStore store;
     CChatSettings settings;
     CCommandTable commands;
     std::unique_ptr<CGabbexView> view;
@@ -71,16 +71,8 @@ protected:
 
     void SetUp() override {
         PARLEVOX_START_IRC_SERVER(*server);
-        // The help pages would open with the first logon dialog of the run.
-        ASSERT_TRUE(
-            WriteStringValue(store, HKEY_CURRENT_USER, ApplicationKey(), "DisplayHelp", "false"));
-        // Quick flood control keeps the test short; the servers take these few lines.
-        view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
-            CControlOptions options;
-            options.floodBurst = 30;
-            options.floodIntervalMs = 100;
-            return CMsChatPr::Create(owner, options);
-        });
+        ASSERT_TRUE(NoHelpAtStart());
+        view = std::make_unique<CGabbexView>(settings, commands, nullptr, QuickControl);
         view->Prompter().SetScript([this](CPrompt& prompt) { return Answer(prompt); });
         // Texts pass untranslated.
         view->SetTranslation([](std::int32_t, const std::string& text) { return text; });
