@@ -112,6 +112,7 @@ bool ApertiumPipeline::start(std::string& error) {
         return false;
     }
     pid = child;
+    reaper = std::thread([this, child] { reap(child); });
     input = in[1];
     output = out[0];
     errors = err[0];
@@ -126,11 +127,26 @@ void ApertiumPipeline::kill() {
     closeFd(output);
     closeFd(errors);
     if (pid > 0) {
-        ::kill(-pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        {
+            // The group outlives its collected leader while a stage still runs, so the signal
+            // still reaches every stage.
+            std::lock_guard lock(processMutex);
+            ::kill(-pid, SIGKILL);
         }
+        reaper.join();
     }
     pid = -1;
+}
+
+void ApertiumPipeline::reap(pid_t child) {
+    // Wait without collecting first: until the lock is held the id stays ours, so kill() never
+    // signals an id the system has handed to someone else.
+    siginfo_t info{};
+    while (::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(processMutex);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 EngineResult ApertiumPipeline::run(const std::string& chunk) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 
 // One running Apertium pipeline (a shell pipeline of its stages, in null-flush mode) that
 // stays up between calls: a chunk ends with a NUL on the way in and its translation ends with a
@@ -31,6 +32,7 @@ private:
     bool start(std::string& error);
     void kill();
     EngineResult exchange(const std::string& chunk);
+    void reap(pid_t child);
 
     const std::string command;
     const std::chrono::milliseconds timeout;
@@ -40,4 +42,8 @@ private:
     int output = -1; // its standard output
     int errors = -1; // its standard error
     int startCount = 0;
+    // Collects the shell as soon as it ends (killed from outside, say), so it never lingers as
+    // a zombie until the next call; processMutex orders that against kill().
+    std::thread reaper;
+    std::mutex processMutex;
 };

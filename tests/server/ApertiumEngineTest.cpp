@@ -3,16 +3,21 @@
 #include "support/RequirePeer.h"
 
 #include "server/ApertiumFormat.h"
+#include "server/ApertiumPipeline.h"
 #include "server/Directions.h"
 #include "server/ServerStatus.h"
 
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +137,47 @@ TEST_F(FakeModes, OneSlowTextDoesNotHoldTheOthers) {
     EXPECT_EQ(engine.pipelineCount(frEn), 2);
     EXPECT_EQ(engine.translate(frEn, "Bonjour").text, "Hello");
     EXPECT_EQ(engine.pipelineCount(frEn), 2) << "an idle pipeline is taken before a new one";
+}
+
+// The processes that are this test's children and in state `state` (from /proc).
+std::vector<pid_t> childrenIn(char state) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...; comm may hold spaces, so read after its last ')'.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        char st = 0;
+        pid_t ppid = 0;
+        rest >> st >> ppid;
+        if (ppid == ::getpid() && st == state)
+            found.push_back(pid_t(std::stoi(entry.path().filename().string())));
+    }
+    return found;
+}
+
+// Processes of a pipeline killed from outside are collected at once, not left as zombies until
+// the next call restarts the pipeline; that next call still works.
+TEST(ApertiumPipelineReaping, KilledPipelineLeavesNoZombie) {
+    ApertiumPipeline pipeline("sed -u -z s/a/b/g | cat", std::chrono::milliseconds(3000));
+    ASSERT_EQ(pipeline.run("a").text, "b");
+    ASSERT_TRUE(childrenIn('Z').empty());
+    const std::vector<pid_t> shells = childrenIn('S');
+    ASSERT_EQ(shells.size(), 1u);
+    ASSERT_EQ(::kill(-shells.front(), SIGKILL), 0);
+    bool reaped = false;
+    for (int i = 0; i < 200 && !reaped; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        reaped = childrenIn('Z').empty() && childrenIn('S').empty();
+    }
+    EXPECT_TRUE(reaped) << "a killed pipeline lingers as a zombie";
+    EXPECT_NE(pipeline.run("a").status, 0u);  // the dead pipeline's call fails...
+    EXPECT_EQ(pipeline.run("aa").text, "bb"); // ...and the next starts afresh
 }
 
 class RealApertium : public testing::Test {
