@@ -82,9 +82,15 @@ QList<QByteArray> Compose(std::int32_t type, const QString& target, const QStrin
     QList<QByteArray> lines;
     const bool noticeCarrier = type & (MessageType::Notice | MessageType::AwayNotice);
     const QString command = noticeCarrier ? QStringLiteral("NOTICE") : QStringLiteral("PRIVMSG");
-    auto budget = [&](int frameBytes) {
-        return MaxMessageTextBytes(command, target, c.nick, c.user, c.host, frameBytes,
-                                   c.lineLimit);
+    bool refused = false;
+    auto split = [&](const QString& piece, int frameBytes) {
+        const int budget =
+            SendableTextBytes(command, target, c.nick, c.user, c.host, frameBytes, c.lineLimit);
+        if (budget == 0) {
+            refused = true;
+            return QStringList();
+        }
+        return SplitMessageText(piece, budget);
     };
     auto append = [&](const QByteArray& line) {
         if (!line.isEmpty())
@@ -92,7 +98,7 @@ QList<QByteArray> Compose(std::int32_t type, const QString& target, const QStrin
     };
 
     if (type & MessageType::Data) {
-        for (const QString& piece : SplitMessageText(text, budget(20))) {
+        for (const QString& piece : split(text, 20)) {
             if (c.ircx)
                 append(IrcLines::dataLine(target, QString::fromLatin1(ircxDataTag), piece));
             else if (c.messageTags)
@@ -107,7 +113,9 @@ QList<QByteArray> Compose(std::int32_t type, const QString& target, const QStrin
         const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
         const QString file = space < 0 ? trimmed : trimmed.left(space);
         const QString message = space < 0 ? QString() : trimmed.mid(space + 1);
-        const QStringList pieces = SplitMessageText(message, budget(Bytes(file) + 9));
+        const QStringList pieces = split(message, Bytes(file) + 9);
+        if (refused)
+            return {};
         if (pieces.isEmpty())
             append(IrcLines::soundLine(target, file));
         for (const QString& piece : pieces)
@@ -115,26 +123,28 @@ QList<QByteArray> Compose(std::int32_t type, const QString& target, const QStrin
         return lines;
     }
     if (type & MessageType::Action) {
-        for (const QString& piece : SplitMessageText(text, budget(9)))
+        for (const QString& piece : split(text, 9))
             append(IrcLines::actionLine(target, piece));
         return lines;
     }
     if (type & MessageType::Thought) {
         const int frame = 9 + Bytes(thoughtPrefix) + Bytes(thoughtSuffix);
-        for (const QString& piece : SplitMessageText(text, budget(frame)))
+        for (const QString& piece : split(text, frame))
             append(IrcLines::thoughtLine(target, piece));
         return lines;
     }
     if (type & MessageType::AwayNotice) {
         const QString rest = AwayRest(text);
-        const QStringList pieces = SplitMessageText(rest, budget(7));
+        const QStringList pieces = split(rest, 7);
+        if (refused)
+            return {};
         if (pieces.isEmpty())
             append(IrcLines::awayNoticeLine(target, {}));
         for (const QString& piece : pieces)
             append(IrcLines::awayNoticeLine(target, piece));
         return lines;
     }
-    for (const QString& piece : SplitMessageText(text, budget(0)))
+    for (const QString& piece : split(text, 0))
         append(noticeCarrier ? IrcLines::noticeLine(target, piece)
                              : IrcLines::privmsgLine(target, piece));
     return lines;

@@ -37,7 +37,7 @@ struct Context {
 // line breaks make several messages, long texts are split to fit the relayed line. The carrier
 // is NOTICE for notice and away notice, else PRIVMSG; at most one wrapper, by precedence data >
 // sound > action > thought > away notice. Empty when the text produces nothing (or the target
-// is not a valid parameter).
+// is not a valid parameter, or the nickname and target leave no room for a useful piece).
 QList<QByteArray> Compose(std::int32_t type, const QString& target, const QString& text,
                           const Context& context);
 

@@ -219,9 +219,13 @@ void IrcOperations::sendPrivateMessage(std::int32_t type, const QString& text,
             }
         }
         if (type == MessageType::Say && shared && model.ircx()) {
-            const int budget = MaxMessageTextBytes(
+            const int budget = SendableTextBytes(
                 QStringLiteral("WHISPER"), shared->name + QLatin1Char(' ') + nick, model.me(),
                 session.myUser(), session.myHost(), 0, link.registration()->maxMessageBytes());
+            if (budget == 0) {
+                reportError(ServerTextKind::Error, QString::fromLatin1(kNoRoomForText));
+                return;
+            }
             for (const QString& piece : SplitMessageText(text, budget))
                 link.send(IrcLines::whisperLine(shared->name, nick, piece));
             continue;
@@ -229,7 +233,10 @@ void IrcOperations::sendPrivateMessage(std::int32_t type, const QString& text,
         QMap<QString, QString> tags;
         if (type == MessageType::Say && shared && link.capEnabled(QStringLiteral("message-tags")))
             tags.insert(QString::fromLatin1(IrcLines::channelContextTag), shared->name);
-        session.sendMessageLines(type, nick, text, tags);
+        if (!session.sendMessageLines(type, nick, text, tags) && HasSendableText(text)) {
+            reportError(ServerTextKind::Error, QString::fromLatin1(kNoRoomForText));
+            return;
+        }
     }
 }
 
@@ -311,7 +318,11 @@ void IrcOperations::sendRoomMessage(CIrcRoom& room, std::int32_t type, const QSt
     std::int32_t wireType = type & ~MessageType::Whisper;
     if (wireType & MessageType::Inform)
         wireType = (wireType & ~MessageType::Inform) | MessageType::Notice;
-    session.sendMessageLines(wireType, room.name, text);
+    if (!session.sendMessageLines(wireType, room.name, text) && HasSendableText(text)) {
+        session.roomError(room.shared_from_this(), ControlError::InvalidParameter,
+                          QString::fromLatin1(kNoRoomForText));
+        session.schedulePump();
+    }
 }
 
 void IrcOperations::inviteUser(CIrcRoom& room, const QString& nickname) {

@@ -109,6 +109,25 @@ int MaxMessageTextBytes(QStringView command, QStringView target, QStringView nic
     return std::max(1, lineLimit - overhead - frameBytes);
 }
 
+int SendableTextBytes(QStringView command, QStringView target, QStringView nick, QStringView user,
+                      QStringView host, int frameBytes, int lineLimit) {
+    const int relayed =
+        MaxMessageTextBytes(command, target, nick, user, host, frameBytes, lineLimit);
+    if (relayed >= kMinTextPieceBytes)
+        return relayed;
+    // COMMAND " " target " :" text CR LF
+    const int own = lineLimit - (utf8Size(command) + 1 + utf8Size(target) + 2 + 2) - frameBytes;
+    return own >= kMinTextPieceBytes ? own : 0;
+}
+
+bool HasSendableText(QStringView text) {
+    for (const QChar c : text) {
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QChar(0))
+            return true;
+    }
+    return false;
+}
+
 QStringList SplitMessageText(QStringView text, int maxBytes) {
     maxBytes = std::max(1, maxBytes);
     QStringList out;

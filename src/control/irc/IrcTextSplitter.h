@@ -13,6 +13,22 @@ int MaxMessageTextBytes(QStringView command, QStringView target, QStringView nic
                         QStringView user = {}, QStringView host = {}, int frameBytes = 0,
                         int lineLimit = 512);
 
+// The budget to split message text with: the relayed budget above while it leaves room for a
+// useful piece; past that (a server-given nickname of hundreds of bytes) the relay is cut by the
+// server whatever is sent, so the pieces fill the line this client sends instead. 0 when not even
+// that line leaves room for a useful piece: the text is refused rather than sent in crumbs.
+int SendableTextBytes(QStringView command, QStringView target, QStringView nick = {},
+                      QStringView user = {}, QStringView host = {}, int frameBytes = 0,
+                      int lineLimit = 512);
+
+// The smallest piece worth a line of its own.
+inline constexpr int kMinTextPieceBytes = 64;
+
+// What the user hears when SendableTextBytes refuses a text that holds more than line breaks.
+inline constexpr char kNoRoomForText[] =
+    "Your nickname and the target name leave no room for text in a line; nothing was sent.";
+bool HasSendableText(QStringView text);
+
 // Splits message text for sending: CR LF, CR and LF each end a line; empty lines are dropped;
 // every remaining line is cut into pieces of at most maxBytes UTF-8 bytes, never inside a
 // character (nor between a base character and its combining marks when avoidable), preferring

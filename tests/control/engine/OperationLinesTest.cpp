@@ -2,6 +2,7 @@
 
 #include "chattypes/ChatModes.h"
 #include "control/DispatchException.h"
+#include "control/irc/IrcTextSplitter.h"
 
 #include <functional>
 
@@ -185,6 +186,35 @@ TEST_F(EngineFixture, LongTextIsSplitAtCharacterBoundaries) {
         joined += QString::fromUtf8(text);
     }
     EXPECT_EQ(joined, text);
+}
+
+// A server that renames the user to an endless nickname leaves no room in the relayed line:
+// the text then fills the line the client sends (never one character per line), and where even
+// that line has no room the text is refused with a message.
+TEST_F(EngineFixture, EndlessNicknameStillSendsWholeLines) {
+    LogOn();
+    CRoomObject room = Enter("#t");
+    const QByteArray longNick(600, 'n');
+    peer.send(":alice!~alice@127.0.0.1 NICK :" + longNick);
+    ASSERT_TRUE(log->waitForPrefix("UserPropertyChanged(alice, Nickname"));
+    log->take();
+    const std::string text = "a typed line of ordinary length, sent as it is";
+    room.SendRoomMessage(0, CVariant::String(text));
+    room.SendRoomMessage(0, CVariant::String(std::string(900, 'x')));
+    ASSERT_TRUE(peer.sync());
+    const QList<QByteArray> sent = peer.takeNew();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent.at(0), "PRIVMSG #t :" + QByteArray::fromStdString(text));
+    for (const QByteArray& line : sent.mid(1))
+        EXPECT_LE(line.size() + 2, 512);
+    EXPECT_EQ(sent.at(1).size() + sent.at(2).size() - 2 * 12, 900);
+
+    control->SendPrivateMessage(0, S("hi"), Nicks({std::string(490, 'b')}));
+    ASSERT_TRUE(log->waitForPrefix("ServerTextReceived"));
+    EXPECT_EQ(log->take(), QStringList({QStringLiteral("ServerTextReceived(4, ") +
+                                        QString::fromLatin1(kNoRoomForText) + ")"}));
+    ASSERT_TRUE(peer.sync());
+    EXPECT_TRUE(peer.takeNew().isEmpty());
 }
 
 TEST_F(EngineFixture, RefusedParametersRaiseErrorEvents) {

@@ -76,6 +76,13 @@ TEST(SplitterTests, BudgetCountsTheRelayedPrefix) {
         {"ircx_line_limit",
          MaxMessageTextBytes(u"PRIVMSG", u"#t", u"alice", u"~alice", u"127.0.0.1", 0, 1024), 986},
         {"never_below_one", MaxMessageTextBytes(u"PRIVMSG", QString(600, QLatin1Char('x'))), 1},
+        // Past the relayed budget, the line this client sends is filled, or the text refused.
+        {"sendable_keeps_relayed",
+         SendableTextBytes(u"PRIVMSG", u"#t", u"alice", u"~alice", u"127.0.0.1"), 474},
+        {"sendable_fills_own_line",
+         SendableTextBytes(u"PRIVMSG", u"#t", QString(600, QLatin1Char('n'))), 498},
+        {"sendable_refuses_crumbs",
+         SendableTextBytes(u"PRIVMSG", QString(450, QLatin1Char('x')), u"alice"), 0},
     };
     for (const BudgetRow& r : rows)
         EXPECT_EQ(r.actual, r.expected) << r.name;
