@@ -61,6 +61,7 @@ void IrcLifecycle::setState(ConnectionState state) {
 
 void IrcLifecycle::begin() {
     queue.clear();
+    queue.setJoinTargets(1); // until the next server says what it takes
     welcomed = false;
     pingSent = false;
     setState(ConnectionState::Connecting);

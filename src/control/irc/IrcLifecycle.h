@@ -54,6 +54,7 @@ public:
     void open(const IrcServerAddress& address, IrcRegistration::Settings settings,
               IrcRegistration::Output out, IrcConnection::TrustCheck trust);
     void setNickLength(int length);
+    void setJoinTargets(int limit) { queue.setJoinTargets(limit); }
 
     // Ends the connection with an error (and a QUIT first when `sayQuit` and still open).
     void failConnection(int code, const QString& text, bool sayQuit = false);

@@ -298,6 +298,7 @@ void CIrcSession::Impl::onIsupport(const IrcMessage& m) {
     model.markIsupportSeen();
     model.setIsupport(IsupportParse(m, model.isupport()));
     lifecycle.setNickLength(model.isupport().nickLen);
+    lifecycle.setJoinTargets(model.isupport().targetLimit(u"JOIN"));
     model.rekeyRooms();
     serverText(ServerTextKind::Message, Tail(m));
 }

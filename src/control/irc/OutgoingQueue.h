@@ -25,15 +25,24 @@ public:
 // (automatic answers such as CTCP replies) take a token only when no Normal line waits, so they
 // never hold up what the user sends.
 //
+// Room operations (JOIN, MODE, TOPIC, KICK, INVITE) have a bucket of their own, refilled at
+// least once a second: the servers this client meets throttle rather than disconnect at that
+// rate (ngIRCd handles three commands a second, InspIRCd's default class one a second after a
+// burst of ten), so entering a room never waits behind a long paste. JOINs waiting together go
+// out as one "JOIN a,b,c" line, up to the server's target limit for JOIN. A JOIN queued while a
+// PART waits keeps its place behind it, so leaving and re-entering stay in order.
+//
 // Pure and timer-free: the owner calls takeReady() after enqueue() and whenever
 // msUntilNext() has passed, and writes what it gets.
 class OutgoingQueue {
 public:
-    enum class Lane { Normal, Immediate, Background };
+    enum class Lane { Normal, Immediate, Background, Room };
     struct Config {
         int burst = 5;
         qint64 intervalMs = 2000;
     };
+    // The room bucket's refill: never slower than this.
+    static constexpr qint64 roomIntervalMs = 1000;
 
     explicit OutgoingQueue(const IrcClock& clock);
     OutgoingQueue(const IrcClock& clock, Config config);
@@ -47,21 +56,42 @@ public:
     // -1 when nothing is waiting.
     qint64 msUntilNext() const;
     // Lines waiting for a token.
-    qsizetype size() const { return static_cast<qsizetype>(queued.size() + background.size()); }
-    bool isEmpty() const { return queued.empty() && background.empty() && immediate.empty(); }
+    qsizetype size() const {
+        return static_cast<qsizetype>(queued.size() + background.size() + roomOps.size());
+    }
+    bool isEmpty() const {
+        return queued.empty() && background.empty() && immediate.empty() && roomOps.empty();
+    }
     // Drops everything waiting and refills the bucket (on disconnect).
     void clear();
+    // How many rooms one JOIN line may name (TARGMAX or MAXTARGETS); below 2 nothing merges,
+    // -1 is no limit but the line length.
+    void setJoinTargets(int limit) { joinTargets = limit; }
     const Config& config() const { return cfg; }
 
 private:
-    void refill() const;
+    struct Bucket {
+        int burst = 1;
+        qint64 intervalMs = 0;
+        mutable int tokens = 1;
+        mutable qint64 lastRefillMs = 0;
+        void refill(qint64 now) const;
+        bool ready(qint64 now) const;
+        qint64 msUntilToken(qint64 now) const;
+        void take();
+        void reset(qint64 now);
+    };
     static bool bypasses(const QByteArray& line);
+    bool isRoomOperation(const QByteArray& line) const;
+    QByteArray takeRoomLine();
 
     const IrcClock& clock;
     Config cfg;
-    mutable int tokens;
-    mutable qint64 lastRefillMs;
+    Bucket text;
+    Bucket rooms;
+    int joinTargets = 1;
     std::deque<QByteArray> queued;
     std::deque<QByteArray> immediate;
     std::deque<QByteArray> background;
+    std::deque<QByteArray> roomOps;
 };

@@ -120,6 +120,61 @@ TEST(QueueTests, BackgroundLinesNeverHoldUpNormalOnes) {
     EXPECT_TRUE(queue.isEmpty());
 }
 
+// Entering rooms never waits behind a paste: room operations spend a bucket of their own,
+// refilled each second, and JOINs waiting together leave as one line within the target limit.
+TEST(QueueTests, RoomOperationsPassTextAndJoinsMerge) {
+    FakeClock clock;
+    OutgoingQueue queue(clock, {2, 2000});
+    queue.setJoinTargets(3);
+    for (int i = 1; i <= 4; ++i)
+        queue.enqueue(line(i));
+    EXPECT_EQ(queue.takeReady(), lines(1, 2));
+    queue.enqueue("JOIN #a");
+    EXPECT_EQ(queue.takeReady(), QList<QByteArray>{"JOIN #a"});
+    for (const char* waiting : {"JOIN #b", "JOIN #c key", "JOIN #d", "JOIN #e", "MODE #a b"})
+        queue.enqueue(waiting);
+    EXPECT_EQ(queue.takeReady(), QList<QByteArray>{"JOIN #c,#b,#d key"});
+    EXPECT_EQ(queue.msUntilNext(), 1000);
+    clock.advance(1000);
+    EXPECT_EQ(queue.takeReady(), QList<QByteArray>{"JOIN #e"});
+    clock.advance(1000);
+    EXPECT_EQ(queue.takeReady(), (QList<QByteArray>{"MODE #a b", line(3)}));
+}
+
+TEST(QueueTests, JoinListsStayWithinTheLineAndBehindAPart) {
+    FakeClock clock;
+    OutgoingQueue queue(clock, {1, 2000});
+    queue.setJoinTargets(-1);
+    queue.enqueue("JOIN #first");
+    QList<QByteArray> out = queue.takeReady();
+    for (int i = 0; i < 80; ++i)
+        queue.enqueue("JOIN #room-number-" + QByteArray::number(i));
+    for (int second = 0; second < 10 && !queue.isEmpty(); ++second) {
+        clock.advance(1000);
+        out += queue.takeReady();
+    }
+    ASSERT_TRUE(queue.isEmpty());
+    EXPECT_EQ(out.first(), "JOIN #first");
+    QByteArray rooms;
+    for (const QByteArray& sent : out.mid(1)) {
+        EXPECT_LE(sent.size(), 510);
+        rooms += sent.mid(5) + ',';
+    }
+    EXPECT_EQ(rooms.count(','), 80);
+    EXPECT_LE(out.size(), 6);
+
+    // Leaving and re-entering a room keep their order: the JOIN waits behind the PART.
+    queue.enqueue(line(1));
+    queue.enqueue("PART #a");
+    queue.enqueue("JOIN #a");
+    QList<QByteArray> order;
+    for (int second = 0; second < 10 && !queue.isEmpty(); ++second) {
+        clock.advance(2000);
+        order += queue.takeReady();
+    }
+    EXPECT_EQ(order, (QList<QByteArray>{line(1), "PART #a", "JOIN #a"}));
+}
+
 TEST(QueueTests, ClearDropsWaitingLinesAndRefills) {
     FakeClock clock;
     OutgoingQueue queue(clock, {2, 2000});
