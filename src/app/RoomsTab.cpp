@@ -1,5 +1,6 @@
 #include "RoomsTab.h"
 
+#include "display/LineFormat.h"
 #include "resources/MenuResources.h"
 #include "resources/ResourceIds.h"
 
@@ -16,8 +17,9 @@ QIcon TabIcon(int image) {
     return QIcon(QString::fromUtf8(path.data(), qsizetype(path.size())));
 }
 
+// A room name comes from the server: isolated, so it cannot reorder the frame or the icon side.
 QString Framed(const std::string& text) {
-    return QLatin1Char(' ') + QString::fromStdString(text) + QLatin1Char(' ');
+    return QLatin1Char(' ') + IsolateText(QString::fromStdString(text)) + QLatin1Char(' ');
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "chat/RoomListModel.h"
 
+#include "display/LineFormat.h"
+
 #include <algorithm>
 
 namespace {
@@ -59,8 +61,10 @@ int CRoomListModel::columnCount(const QModelIndex& parent) const {
 QVariant CRoomListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(shown.size()))
         return {};
+    // Names and topics come from the server: isolated, so a direction control in one cannot
+    // reorder what is drawn beside it.
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return CellOf(shown[std::size_t(index.row())], index.column()).toString();
+        return IsolateText(CellOf(shown[std::size_t(index.row())], index.column()).toString());
     return {};
 }
 

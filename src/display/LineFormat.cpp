@@ -4,6 +4,7 @@
 #include "settings/ChatSettings.h"
 #include "settings/TextFormatData.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -62,6 +63,30 @@ constexpr std::array<Delimiter, 6> kDelimiters = {{
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+constexpr char16_t kFirstStrongIsolate = 0x2068;
+constexpr char16_t kPopDirectionalIsolate = 0x2069;
+
+// Letters and marks that can change the order of what is drawn around them.
+bool MovesText(char32_t c) {
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -146,12 +171,49 @@ CComposedLine LayoutLine(int type, const std::string& header, const std::string&
 CComposedLine ComposeMessageLine(const CChatSettings& settings, int type, const std::string& sender,
                                  const std::string& text, const std::string& recipient,
                                  const QDateTime& now) {
+    // Every piece from outside is isolated, so none can reorder the frame around it.
+    const std::string safeText = IsolateText(text);
     if (type == MessageType::Notice)
-        return CComposedLine{StyleNotice, {{text + " \n"}}};
-    const std::string verb = MessageVerb(type, recipient);
-    const std::string shown = type == MessageType::RoomText ? "(" + text + ")" : text;
-    const std::string header = FormatHeader(settings, sender, verb, now);
+        return CComposedLine{StyleNotice, {{safeText + " \n"}}};
+    const std::string verb = MessageVerb(type, IsolateText(recipient));
+    const std::string shown = type == MessageType::RoomText ? "(" + safeText + ")" : safeText;
+    const std::string header = FormatHeader(settings, IsolateText(sender), verb, now);
     return LayoutLine(type, header, shown, WrapModeOf(settings.format));
+}
+
+QString IsolateText(const QString& text) {
+    // Below Hebrew (U+0590) there is nothing right-to-left and no direction control.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x0590; }))
+        return text;
+    const QList<uint> codePoints = text.toUcs4(); // right-to-left scripts beyond the BMP too
+    if (std::none_of(codePoints.cbegin(), codePoints.cend(),
+                     [](uint c) { return MovesText(char32_t(c)); }))
+        return text;
+    QString out;
+    out.reserve(text.size() + 4);
+    out += QChar(kFirstStrongIsolate);
+    int open = 0; // isolates opened inside the text and not yet closed
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirPDI) {
+            if (open == 0)
+                continue; // would close the isolate around the text
+            --open;
+        } else if (d == QChar::DirLRI || d == QChar::DirRLI || d == QChar::DirFSI) {
+            ++open;
+        }
+        out += c;
+    }
+    // An isolate left open would take the closing mark below for its own.
+    out += QString(open + 1, QChar(kPopDirectionalIsolate));
+    return out;
+}
+
+std::string IsolateText(const std::string& text) {
+    // Plain ASCII holds nothing that moves text: no conversion for the common case.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
+        return text;
+    return IsolateText(QString::fromStdString(text)).toStdString();
 }
 
 std::string StripControlCodes(const std::string& text) {

@@ -7,6 +7,7 @@
 #include "chattypes/ChatModes.h"
 
 #include <QDateTime>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -67,6 +68,14 @@ CComposedLine LayoutLine(int type, const std::string& header, const std::string&
 CComposedLine ComposeMessageLine(const CChatSettings& settings, int type, const std::string& sender,
                                  const std::string& text, const std::string& recipient,
                                  const QDateTime& now);
+
+// Outside text (a nickname, a message, a room name, a topic) made safe to place among other text:
+// when it holds right-to-left letters or direction controls it is wrapped in a first-strong
+// isolate (U+2068 ... U+2069), after closing isolates it leaves open and dropping closers it never
+// opened, so nothing in it can reorder the text around it while its own right-to-left words still
+// read correctly. Text with neither comes back unchanged.
+std::string IsolateText(const std::string& text);
+QString IsolateText(const QString& text);
 
 // The text without the colour and attribute control codes of IRC clients.
 std::string StripControlCodes(const std::string& text);
