@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/DesktopNotifier.h"
+#include "app/DisplayWait.h"
 #include "app/GabbexApp.h"
 
 #include <QGuiApplication>
@@ -26,7 +27,14 @@ int main(int argc, char* argv[]) {
     case CCommandLine::Action::Run:
         break;
     }
+    // An X server that is starting or resetting would make the platform plugin abort.
+    CDisplayWait display(arguments);
+    if (!display.Ready()) {
+        std::fprintf(stderr, "parlevox: %s\n", qPrintable(display.Error()));
+        return 1;
+    }
     CGabbexApp app(argc, argv);
+    display.Release();
     // The desktop matches the window to its desktop entry, and with it the icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(CDesktopNotifier::kDesktopEntry));
     if (line.link)
