@@ -94,7 +94,8 @@ OutgoingQueue::OutgoingQueue(const IrcClock& clock) : OutgoingQueue(clock, Confi
 
 OutgoingQueue::OutgoingQueue(const IrcClock& clock, Config config) : clock(clock), cfg(config) {
     cfg.burst = std::max(1, cfg.burst);
-    text.burst = rooms.burst = cfg.burst;
+    text.burst = cfg.burst;
+    rooms.burst = std::max(cfg.burst, roomBurst);
     text.intervalMs = cfg.intervalMs;
     rooms.intervalMs = cfg.intervalMs <= 0 ? 0 : std::min(cfg.intervalMs, roomIntervalMs);
     text.reset(clock.nowMs());

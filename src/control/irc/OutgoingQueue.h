@@ -25,12 +25,13 @@ public:
 // (automatic answers such as CTCP replies) take a token only when no Normal line waits, so they
 // never hold up what the user sends.
 //
-// Room operations (JOIN, MODE, TOPIC, KICK, INVITE) have a bucket of their own, refilled at
-// least once a second: the servers this client meets throttle rather than disconnect at that
-// rate (ngIRCd handles three commands a second, InspIRCd's default class one a second after a
-// burst of ten), so entering a room never waits behind a long paste. JOINs waiting together go
-// out as one "JOIN a,b,c" line, up to the server's target limit for JOIN. A JOIN queued while a
-// PART waits keeps its place behind it, so leaving and re-entering stay in order.
+// Room operations (JOIN, MODE, TOPIC, KICK, INVITE) have a bucket of their own: a burst of ten,
+// then two a second. With the text bucket that stays under the three commands a second ngIRCd
+// handles without delay; InspIRCd's default class (a burst of ten, then one a second) only
+// delays what goes beyond, it disconnects no one. So entering a room never waits behind a long
+// paste, nor for long behind other rooms. JOINs waiting together go out as one "JOIN a,b,c"
+// line, up to the server's target limit for JOIN. A JOIN queued while a PART waits keeps its
+// place behind it, so leaving and re-entering stay in order.
 //
 // Pure and timer-free: the owner calls takeReady() after enqueue() and whenever
 // msUntilNext() has passed, and writes what it gets.
@@ -41,8 +42,9 @@ public:
         int burst = 5;
         qint64 intervalMs = 2000;
     };
-    // The room bucket's refill: never slower than this.
-    static constexpr qint64 roomIntervalMs = 1000;
+    // The room bucket: at least this burst, a token back at least this often.
+    static constexpr int roomBurst = 10;
+    static constexpr qint64 roomIntervalMs = 500;
 
     explicit OutgoingQueue(const IrcClock& clock);
     OutgoingQueue(const IrcClock& clock, Config config);

@@ -120,8 +120,9 @@ TEST(QueueTests, BackgroundLinesNeverHoldUpNormalOnes) {
     EXPECT_TRUE(queue.isEmpty());
 }
 
-// Entering rooms never waits behind a paste: room operations spend a bucket of their own,
-// refilled each second, and JOINs waiting together leave as one line within the target limit.
+// Entering rooms never waits behind a paste: room operations spend a bucket of their own (ten,
+// then one each half second), and JOINs waiting together leave as one line within the target
+// limit.
 TEST(QueueTests, RoomOperationsPassTextAndJoinsMerge) {
     FakeClock clock;
     OutgoingQueue queue(clock, {2, 2000});
@@ -131,14 +132,19 @@ TEST(QueueTests, RoomOperationsPassTextAndJoinsMerge) {
     EXPECT_EQ(queue.takeReady(), lines(1, 2));
     queue.enqueue("JOIN #a");
     EXPECT_EQ(queue.takeReady(), QList<QByteArray>{"JOIN #a"});
+    for (int i = 0; i < 9; ++i)
+        queue.enqueue("MODE #m" + QByteArray::number(i));
+    EXPECT_EQ(queue.takeReady().size(), 9);
     for (const char* waiting : {"JOIN #b", "JOIN #c key", "JOIN #d", "JOIN #e", "MODE #a b"})
         queue.enqueue(waiting);
-    EXPECT_EQ(queue.takeReady(), QList<QByteArray>{"JOIN #c,#b,#d key"});
-    EXPECT_EQ(queue.msUntilNext(), 1000);
-    clock.advance(1000);
-    EXPECT_EQ(queue.takeReady(), QList<QByteArray>{"JOIN #e"});
-    clock.advance(1000);
-    EXPECT_EQ(queue.takeReady(), (QList<QByteArray>{"MODE #a b", line(3)}));
+    EXPECT_TRUE(queue.takeReady().isEmpty());
+    EXPECT_EQ(queue.msUntilNext(), 500);
+    const std::vector<QList<QByteArray>> each = {
+        {"JOIN #c,#b,#d key"}, {"JOIN #e"}, {"MODE #a b"}, {line(3)}};
+    for (const QList<QByteArray>& expected : each) {
+        clock.advance(500);
+        EXPECT_EQ(queue.takeReady(), expected);
+    }
 }
 
 TEST(QueueTests, JoinListsStayWithinTheLineAndBehindAPart) {
