@@ -164,6 +164,14 @@ public:
             ::close(fd);
         fd = -1;
     }
+    // Closes with a reset (RST) instead of an orderly end.
+    void reset() {
+        if (fd >= 0) {
+            const linger abrupt{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+        }
+        close();
+    }
     ~RpcPeer() { close(); }
 
     std::vector<std::vector<uint8_t>> received; // every PDU read, as it arrived
