@@ -5,6 +5,11 @@
 // answer shows that every line before it was handled. Events go to a recorder that reads every
 // argument, and some handlers call back into the control as the chat windows do.
 //
+// Logging on and entering the rooms costs far more than one input, so a session is kept for the
+// next input while it is still logged on and inside both rooms (thousands of inputs a second
+// instead of tens). PARLEVOX_FUZZ_FRESH=1 gives every input a fresh session, to replay a finding
+// exactly as the one input it is.
+//
 // PARLEVOX_FUZZ_EVENTS=1 in the environment prints the recorded events of each input.
 //
 // An input whose first line is exactly "IRCX" logs on to an IRCX server instead (800 before the
@@ -182,7 +187,22 @@ void ReadRooms(const CRoomObject& first, const CRoomObject& second) {
 
 class Session {
 public:
-    Session(Peer& peer, bool ircx) : peer(peer), ircx(ircx) {}
+    explicit Session(bool ircx) : ircx(ircx) {}
+
+    // Still logged on and inside both rooms, so the next input meets the same starting point.
+    bool usable() const {
+        if (!control || control->State() != ConnectionState::LoggedOn || !peer.connected())
+            return false;
+        for (const CRoomObject& room : rooms) {
+            try {
+                if (room.IsNull() || room.RoomState() != 2)
+                    return false;
+            } catch (const CDispatchException&) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     ~Session() {
         control.reset();
@@ -246,9 +266,11 @@ public:
         peer.send(input);
         peer.flush();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        peer.send("\r\nPING :" + kSyncToken + "\r\n");
-        const bool answered = Spin([this] {
-            return peer.takeLine("PONG", kSyncToken) || !peer.connected() ||
+        // A token of its own per input, so a PONG an input asked for never passes for this one.
+        const QByteArray token = kSyncToken + QByteArray::number(++syncs);
+        peer.send("\r\nPING :" + token + "\r\n");
+        const bool answered = Spin([&] {
+            return peer.takeLine("PONG", token) || !peer.connected() ||
                    control->State() != ConnectionState::LoggedOn;
         });
         if (!answered)
@@ -262,8 +284,9 @@ public:
     }
 
 private:
-    Peer& peer;
+    Peer peer;
     bool ircx;
+    quint64 syncs = 0;
     std::unique_ptr<CMsChatPr> control;
     std::unique_ptr<testsupport::ControlEventLog> log;
     CRoomObject rooms[2];
@@ -273,13 +296,18 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     App();
-    static Peer peer;
+    static const bool fresh = qEnvironmentVariableIsSet("PARLEVOX_FUZZ_FRESH");
+    static std::unique_ptr<Session> sessions[2]; // plain, IRCX
     QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const bool ircx = input.startsWith("IRCX\n") || input.startsWith("IRCX\r\n");
     if (ircx)
         input.remove(0, input.indexOf('\n') + 1);
-    Session session(peer, ircx);
-    session.logOnAndEnter();
-    session.feed(input);
+    std::unique_ptr<Session>& session = sessions[ircx ? 1 : 0];
+    if (fresh || !session || !session->usable()) {
+        session.reset();
+        session = std::make_unique<Session>(ircx);
+        session->logOnAndEnter();
+    }
+    session->feed(input);
     return 0;
 }
