@@ -67,4 +67,14 @@ lane $((base + 1000)) $((runs - runs / 2)) &
 wait
 failures=$(($(cat "$work/lane-$base") + $(cat "$work/lane-$((base + 1000))")))
 echo "$((runs - failures)) of $runs starts reached their first window"
+
+# A display that never answers ends the start with a message, not an abort.
+XDG_CONFIG_HOME="$work/config" DISPLAY=":$((base + 2000))" QT_QPA_PLATFORM=xcb "$client" \
+    >"$work/none.log" 2>&1
+code=$?
+if [ "$code" -ne 1 ] || ! grep -q "^parlevox: cannot connect to the X display" "$work/none.log"; then
+    echo "without a display the client ended with $code and said:" >&2
+    sed 's/^/    /' "$work/none.log" >&2
+    failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ]
