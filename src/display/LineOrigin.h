@@ -27,9 +27,10 @@ public:
     bool translated = false;
     // The message type of the line, for translating it again.
     std::int32_t type = 0;
-    // Where the line's shown text lies: from this offset in its paragraph, this many UTF-16
-    // units long.
-    int textOffset = 0;
+    // Where the line's shown text lies, in UTF-16 units: it starts this far before the end of
+    // its paragraph (counted from the end, since trimming takes text off the front) and is this
+    // long.
+    int textTail = 0;
     int textLength = 0;
     // Names the line within its pane for as long as it is there.
     std::uint64_t serial = 0;

@@ -35,7 +35,7 @@ void CLineOrigins::AttachToLastLine(std::unique_ptr<CLineOrigin> origin,
     QTextBlock block = document->findBlock(start);
     if (!block.isValid())
         return;
-    origin->textOffset = start - block.position();
+    origin->textTail = block.position() + block.length() - 1 - start;
     origin->textLength = end - start;
     origin->serial = nextSerial++;
     block.setUserData(origin.release());
@@ -78,9 +78,12 @@ bool CLineOrigins::Replace(std::uint64_t serial, const std::string& text,
     CLineOrigin* origin = CLineOrigin::Of(block);
     if (!origin)
         return false;
+    // A trim that took part of the text itself leaves nothing sure to replace.
+    if (origin->textTail > block.length() - 1)
+        return false;
     const QString shown = QString::fromStdString(text);
     QTextCursor cursor(pane.document());
-    const int start = block.position() + origin->textOffset;
+    const int start = block.position() + block.length() - 1 - origin->textTail;
     cursor.setPosition(start);
     cursor.setPosition(start + origin->textLength, QTextCursor::KeepAnchor);
     // The line's own style, as the text it replaces had it.
@@ -88,6 +91,8 @@ bool CLineOrigins::Replace(std::uint64_t serial, const std::string& text,
     style.setPosition(start + 1);
     cursor.insertText(shown, style.charFormat());
     origin->textLength = int(shown.size());
+    const qsizetype lineEnd = shown.indexOf(u'\n');
+    origin->textTail = int(lineEnd < 0 ? shown.size() : lineEnd);
     if (update)
         update(*origin);
     return true;

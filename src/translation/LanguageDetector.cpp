@@ -84,11 +84,10 @@ std::string CLanguageDetector::Words(std::string_view line, int& count) {
     return words;
 }
 
-CDetectedLanguage CLanguageDetector::Detect(std::string_view line) {
-    int count = 0;
-    const std::string words = Words(line, count);
-    if (count < kMinWords)
-        return {};
+namespace {
+
+// One detection of a text that is valid UTF-8 to the library; LanguageNone when unsure.
+std::int32_t ReliableLanguage(std::string_view text, int minPercent) {
     std::array<CLD2::Language, 3> languages{};
     std::array<int, 3> percents{};
     std::array<double, 3> scores{};
@@ -96,11 +95,34 @@ CDetectedLanguage CLanguageDetector::Detect(std::string_view line) {
     bool reliable = false;
     int validPrefix = 0;
     const CLD2::Language found = CLD2::ExtDetectLanguageSummaryCheckUTF8(
-        words.data(), int(words.size()), true, nullptr, 0, languages.data(), percents.data(),
+        text.data(), int(text.size()), true, nullptr, 0, languages.data(), percents.data(),
         scores.data(), nullptr, &textBytes, &reliable, &validPrefix);
-    CDetectedLanguage result;
-    result.language = FromCld(found);
-    result.confident = result.language != LanguageNone && reliable && languages[0] == found &&
-                       percents[0] >= kMinPercent;
-    return result;
+    if (!reliable || languages[0] != found || percents[0] < minPercent)
+        return LanguageNone;
+    return FromCld(found);
+}
+
+} // namespace
+
+CDetectedLanguage CLanguageDetector::Detect(std::string_view line) {
+    int count = 0;
+    const std::string words = Words(line, count);
+    if (count < kMinWords)
+        return {};
+    const std::int32_t language = ReliableLanguage(words, kMinPercent);
+    if (language == LanguageNone)
+        return {};
+    // The library names one language for a whole short text, so a line that mixes two
+    // ("ok so mañana vamos a la playa, right?") can come out as either. Each half on its own
+    // must not clearly be another language.
+    std::size_t middle = 0;
+    for (int seen = 0; seen < count / 2; ++seen)
+        middle = words.find(' ', middle) + 1;
+    for (const std::string_view half :
+         {std::string_view(words).substr(0, middle), std::string_view(words).substr(middle)}) {
+        const std::int32_t other = ReliableLanguage(half, kMinPercent);
+        if (other != LanguageNone && other != language)
+            return {language, false};
+    }
+    return {language, true};
 }

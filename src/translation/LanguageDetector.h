@@ -17,7 +17,8 @@ struct CDetectedLanguage {
 // Tells the language of a chat line with the Compact Language Detector (libcld2). Nicknames
 // addressed at the start, addresses, room names and @names are left out before counting the
 // words: they say nothing about the language. Lines under kMinWords words are never confident,
-// so a short line falls back to the room's configured language. Safe to call from any thread.
+// so a short line falls back to the room's configured language, and neither is a line whose
+// halves read as two different languages. Safe to call from any thread.
 class CLanguageDetector {
 public:
     static constexpr int kMinWords = 4;
