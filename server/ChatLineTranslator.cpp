@@ -1,5 +1,6 @@
 #include "ChatLineTranslator.h"
 
+#include "OutputCleaner.h"
 #include "TextProtector.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ EngineResult translateChatLine(TranslationEngine& engine, int32_t direction,
         EngineResult result = engine.translate(direction, piece.text);
         if (result.status != 0)
             return result;
-        out += result.text;
+        out += outputcleaner::clean(piece.text, result.text);
     }
     return EngineResult::success(std::move(out));
 }

@@ -232,7 +232,13 @@ void CGabbexView::Layout() {
     if (room)
         room->memberList->setGeometry(w - memberWidth, 27, memberWidth, std::max(0, h - 53));
     tabs->setGeometry(0, 0, w, std::max(0, h - inputHeight));
-    input->setGeometry(0, h - inputHeight, std::max(0, w - memberWidth), inputHeight);
+    // The send preview, while it shows, takes a line at the foot of the input box.
+    auto* preview = findChild<QWidget*>(QStringLiteral("sendPreview"), Qt::FindDirectChildrenOnly);
+    const int previewHeight = preview && !preview->isHidden() ? preview->minimumHeight() : 0;
+    input->setGeometry(0, h - inputHeight, std::max(0, w - memberWidth),
+                       inputHeight - previewHeight);
+    if (previewHeight > 0)
+        preview->setGeometry(0, h - previewHeight, std::max(0, w - memberWidth), previewHeight);
     QWidget* pane = currentTab == 0   ? static_cast<QWidget*>(roomList)
                     : currentTab == 1 ? static_cast<QWidget*>(serverPane)
                     : room            ? static_cast<QWidget*>(room->history)

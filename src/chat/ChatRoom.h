@@ -35,7 +35,8 @@ public:
     std::int32_t roomModes = 0;
     // The room's properties have been reported at least once since it was entered.
     bool roomPropertiesReceived = false;
-    // Language codes: 0 none, 1 English, 2 French, 3 German, 4 Italian, 5 Portuguese, 6 Spanish.
+    // Language codes: 0 none, 1 English, 2 French, 3 German, 4 Italian, 5 Portuguese, 6 Spanish;
+    // the room language may also be 7, Detect.
     std::int32_t inputLanguage = 0;
     std::int32_t readLanguage = 0;
     std::int32_t roomLanguage = 0;

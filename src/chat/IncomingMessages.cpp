@@ -8,12 +8,14 @@
 #include "chat/Prompter.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendReceive.h"
+#include "chat/TranslatedLines.h"
 #include "chat/ViewState.h"
 #include "control/DispatchException.h"
 #include "display/History.h"
 #include "display/LineFormat.h"
 #include "resources/StringTable.h"
 #include "settings/ChatSettings.h"
+#include "translation/LineTranslation.h"
 #include "translation/TranslationFlow.h"
 
 #include <initializer_list>
@@ -157,29 +159,30 @@ void CIncomingMessages::ShowInRoom(CChatRoom& room, const std::string& sender, s
     const std::string roomText = host.settings.format.stripCodes ? StripControlCodes(text) : text;
     const CRoomLanguages languages = CRoomLanguages::Of(room);
     const auto show = [sender, type, roomText, alert = &alert,
-                       state = &host.state](const CIncomingText& line, CChatRoom& r) {
-        r.history->AddMessageLine(sender, type, line.shownText, std::string());
-        if (line.roomTextLine)
+                       state = &host.state](const CTranslatedLine& line, CChatRoom& r) {
+        CTranslatedLines::AddLine(*r.history, sender, type, line);
+        if (line.text.roomTextLine)
             r.history->AddMessageLine(sender, MessageType::RoomText, roomText, std::string());
         // Announced once the line is shown: the text is the one the user reads.
-        if (const auto attention = CAttention::ForRoomLine(r.roomName, sender, type, line.shownText,
-                                                           roomText, state->OwnNickname()))
+        if (const auto attention = CAttention::ForRoomLine(
+                r.roomName, sender, type, line.text.shownText, roomText, state->OwnNickname()))
             alert->AlertAttention(*attention);
     };
     if (room.roomObject.IsNull()) {
-        show(TranslateIncoming(languages, type, roomText, {}), room);
+        show(CLineTranslation::Incoming(languages, type, roomText, {}, {}), room);
         return;
     }
-    if (!IncomingTranslates(languages)) {
-        const CIncomingText line = TranslateIncoming(languages, type, roomText, {});
+    if (!CLineTranslation::IncomingNeedsWork(languages)) {
+        const CTranslatedLine line = CLineTranslation::Incoming(languages, type, roomText, {}, {});
         conversation.PostRoomLine(room.roomObject, [show, line](CChatRoom& r) { show(line, r); });
         return;
     }
-    auto line = std::make_shared<CIncomingText>();
+    auto line = std::make_shared<CTranslatedLine>();
     conversation.PostRoomLine(
         room.roomObject,
-        [line, languages, type, roomText, translate = conversation.SharedTranslate()] {
-            *line = TranslateIncoming(languages, type, roomText, *translate);
+        [line, languages, type, roomText, translate = conversation.SharedTranslate(),
+         detect = conversation.SharedDetect()] {
+            *line = CLineTranslation::Incoming(languages, type, roomText, *translate, *detect);
         },
         [show, line](CChatRoom& r) { show(*line, r); });
 }

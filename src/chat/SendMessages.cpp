@@ -16,6 +16,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "translation/Languages.h"
+#include "translation/LineTranslation.h"
 #include "translation/TranslationFlow.h"
 
 #include <QPointer>
@@ -101,12 +102,13 @@ void CSendMessages::SendText(CChatRoom& room, const std::string& nickname, std::
     CRoomObject roomObject = room.roomObject;
     auto text = std::make_shared<COutgoingText>();
     CTranslationQueue::Work work;
-    if (OutgoingTranslates(languages)) {
-        work = [text, languages, type, typed, translate = conversation.SharedTranslate()] {
-            *text = TranslateOutgoing(languages, type, typed, *translate);
+    if (CLineTranslation::OutgoingNeedsWork(languages)) {
+        work = [text, languages, type, typed, translate = conversation.SharedTranslate(),
+                detect = conversation.SharedDetect()] {
+            *text = CLineTranslation::Outgoing(languages, type, typed, *translate, *detect);
         };
     } else {
-        *text = TranslateOutgoing(languages, type, typed, {});
+        *text = CLineTranslation::Outgoing(languages, type, typed, {}, {});
     }
     QPointer<CMsChatPr> control = host.panes.Control();
     auto send = [control, roomObject, type, recipients, text]() mutable {

@@ -2,6 +2,8 @@
 
 #include "chat/ChatRoom.h"
 #include "chat/CommandTable.h"
+#include "chat/SendPreview.h"
+#include "chat/TranslatedLines.h"
 #include "chat/ViewState.h"
 #include "resources/ResourceIds.h"
 #include "translation/Languages.h"
@@ -9,12 +11,30 @@
 CSendReceive::CSendReceive(const CChatHost& host, TranslateFunction translateFunction, int workers)
     : host(host),
       translate(std::make_shared<const TranslateFunction>(std::move(translateFunction))),
+      detect(std::make_shared<const CLineTranslation::DetectFunction>(
+          CLineTranslation::DefaultDetector())),
       queue(workers) {
     InstallLanguageCommands();
+    translatedLines = std::make_unique<CTranslatedLines>(host, *this);
+    preview = new CSendPreview(host, *this);
+}
+
+CSendReceive::~CSendReceive() {
+    delete preview.data();
+}
+
+void CSendReceive::SetDetector(CLineTranslation::DetectFunction detector) {
+    detect = std::make_shared<const CLineTranslation::DetectFunction>(std::move(detector));
 }
 
 CTranslationQueue::Key CSendReceive::StreamOf(const CRoomObject& room) {
     return room.Impl().get();
+}
+
+CTranslationQueue::Key CSendReceive::SendStreamOf(const CRoomObject& room) {
+    // An address inside the room's engine object: unique while the room lives, and the queued
+    // lines hold the room, so it lives as long as its stream does.
+    return reinterpret_cast<const char*>(room.Impl().get()) + 1;
 }
 
 CTranslationQueue::Deliver CSendReceive::InRoom(const CRoomObject& room, ShowInRoom show) const {
@@ -44,13 +64,15 @@ void CSendReceive::PostSend(const CRoomObject& room, CTranslationQueue::Work wor
         if (host.state.RoomRecord(room))
             send();
     };
+    const CTranslationQueue::Key stream = SendStreamOf(room);
+    sendStreams.insert(stream);
     if (!work) {
-        queue.Post(&sendStream, std::move(sendIfOpen));
+        queue.Post(stream, std::move(sendIfOpen));
         PostRoomLine(room, std::move(echo));
         return;
     }
-    queue.Post(std::move(work), {{&sendStream, std::move(sendIfOpen)},
-                                 {StreamOf(room), InRoom(room, std::move(echo))}});
+    queue.Post(std::move(work),
+               {{stream, std::move(sendIfOpen)}, {StreamOf(room), InRoom(room, std::move(echo))}});
 }
 
 void CSendReceive::PostRoomEvent(const CRoomObject& room, std::function<void()> handle) {
@@ -58,10 +80,35 @@ void CSendReceive::PostRoomEvent(const CRoomObject& room, std::function<void()> 
 }
 
 void CSendReceive::PostSend(std::function<void()> send) {
-    queue.Post(&sendStream, std::move(send));
+    // A mark at the end of every room's send stream that still holds something; the send goes
+    // when the last mark is reached. A later mark in a stream comes after an earlier one, so
+    // these sends keep their own order too.
+    std::vector<CTranslationQueue::Key> holding;
+    for (auto stream = sendStreams.begin(); stream != sendStreams.end();) {
+        if (queue.IsHolding(*stream)) {
+            holding.push_back(*stream);
+            ++stream;
+        } else {
+            stream = sendStreams.erase(stream);
+        }
+    }
+    if (holding.empty()) {
+        send();
+        return;
+    }
+    auto marksLeft = std::make_shared<std::size_t>(holding.size());
+    auto shared = std::make_shared<std::function<void()>>(std::move(send));
+    for (CTranslationQueue::Key stream : holding) {
+        queue.Post(stream, [marksLeft, shared] {
+            if (--*marksLeft == 0)
+                (*shared)();
+        });
+    }
 }
 
 void CSendReceive::ForgetGoneRoom(const CRoomObject& room) {
+    // The room's send stream runs out on its own (its sends are skipped): a mark of a send of
+    // every room may wait in it.
     if (!host.state.RoomRecord(room))
         queue.Drop(StreamOf(room));
 }

@@ -27,6 +27,13 @@ std::vector<Item> LanguageItems(std::array<int, 7> ids) {
     return items;
 }
 
+// Room Text Is: the languages, then Detect.
+std::vector<Item> RoomLanguageItems() {
+    std::vector<Item> items = LanguageItems(kRoomLanguageCommands);
+    items.push_back(Item{ID_ROOM_LANG_DETECT, "&Detect", {}});
+    return items;
+}
+
 std::vector<Item> WhisperInItems() {
     return {{32878, "&English", {}}, {32879, "&French", {}},     {32880, "&German", {}},
             {32881, "&Italian", {}}, {32882, "&Portuguese", {}}, {32883, "&Spanish", {}}};
@@ -48,7 +55,8 @@ Item BuildMainMenu() {
                              {ID_VIEW_STATUS_BAR, "&Status Bar", {}},
                              kSeparator,
                              {ID_SCROLL_LOCK, "Scroll &Lock\tCtrl+Q", {}},
-                             {ID_VIEW_ROOM_TEXT, "&Room Text\tCtrl+T", {}}}),
+                             {ID_VIEW_ROOM_TEXT, "&Room Text\tCtrl+T", {}},
+                             {ID_TRANSLATION_PREVIEW, "Translation Pre&view", {}}}),
              Popup("&Server", {{ID_LOGIN, "&Log in...", {}},
                                {ID_LOGOUT, "Log &out", {}},
                                kSeparator,
@@ -69,7 +77,7 @@ Item BuildMainMenu() {
                                {ID_MEMBER_AWAY, "Away...", {}}}),
              Popup("&Language", {Popup("&Input Text In", LanguageItems(kInputLanguageCommands)),
                                  Popup("&Read Text In", LanguageItems(kReadLanguageCommands)),
-                                 Popup("&Room Text Is", LanguageItems(kRoomLanguageCommands))}),
+                                 Popup("&Room Text Is", RoomLanguageItems())}),
              Popup("&Help", {{ID_HELP_CONTENTS, "&Contents...", {}},
                              {ID_HELP_SEARCH, "&Search...", {}},
                              kSeparator,
@@ -88,6 +96,14 @@ std::vector<Item> EditItems() {
     return {{ID_EDIT_CUT, "Cu&t\tCtrl+X", {}},
             {ID_EDIT_COPY, "&Copy\tCtrl+C", {}},
             {ID_EDIT_PASTE, "&Paste\tCtrl+V", {}}};
+}
+
+// A room's conversation also offers the original words of a translated line.
+std::vector<Item> RoomEditItems() {
+    std::vector<Item> items = EditItems();
+    items.push_back(Item{ID_COPY_ORIGINAL, "Copy &Original", {}});
+    items.push_back(Item{ID_RETRY_TRANSLATION, "Retry Tr&anslation", {}});
+    return items;
 }
 
 std::vector<Item> Concat(std::vector<Item> a, const std::vector<Item>& b) {
@@ -120,7 +136,7 @@ Item BuildContextMenu() {
                                                    {ID_ROOM_EXIT, "E&xit Room", {}},
                                                    {ID_ROOM_PROPERTIES, "Properties", {}},
                                                    kSeparator},
-                                                  Concat(EditItems(), saveClear))),
+                                                  Concat(RoomEditItems(), saveClear))),
                       Popup("RoomList", {{ID_ROOMLIST_ENTER, "&Enter Room", {}},
                                          {ID_LIST_ROOMS, "&List Rooms", {}}}),
                       Popup("COLOR", {})});

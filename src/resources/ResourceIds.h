@@ -65,6 +65,13 @@ constexpr std::array<int, 7> kReadLanguageCommands = {32869, 32870, 32871, 32872
                                                       32873, 32874, 32875};
 constexpr std::array<int, 7> kRoomLanguageCommands = {32811, 32812, 32813, 32814,
                                                       32815, 32817, 32816};
+// Room Text Is, Detect: each incoming line is translated from the language it is detected in.
+constexpr int ID_ROOM_LANG_DETECT = 32960;
+// A translated line of a room's conversation: its original words, and a failed one again.
+constexpr int ID_COPY_ORIGINAL = 32961;
+constexpr int ID_RETRY_TRANSLATION = 32962;
+// View, Translation Preview: what the room will read, under the input box while typing.
+constexpr int ID_TRANSLATION_PREVIEW = 32963;
 constexpr int ID_MEMBER_WHOIS = 32884;
 constexpr int ID_MEMBER_RECOGNIZE = 32885;
 constexpr int ID_MEMBER_SPEAKER = 32886;

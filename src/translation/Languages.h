@@ -14,6 +14,9 @@ enum LanguageCode : std::int32_t {
     LanguageSpanish = 6,
 };
 inline constexpr int kLanguageCount = 7;
+// A room language that is no language: each incoming line is translated from the language it is
+// detected to be in; outgoing lines go as they are typed.
+inline constexpr std::int32_t LanguageDetect = 7;
 
 // Direction values below 0 make no translation step: the language is none, or the text is
 // English already. Every translation passes through English.

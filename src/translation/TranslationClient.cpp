@@ -39,6 +39,10 @@ uint32_t CTranslationClient::Bind(const TranslationServerSetting& setting,
         qCWarning(lcTranslation) << "cannot bind to the translation server, status" << status;
     std::lock_guard lock(mutex);
     translationBinding = std::move(binding);
+    // Another host may translate differently.
+    if (host != boundHost)
+        translations.Clear();
+    boundHost = host;
     return status;
 }
 
@@ -96,6 +100,10 @@ std::shared_ptr<rpc::RpcBinding> CTranslationClient::currentBinding() const {
 }
 
 std::string CTranslationClient::GetTranslation(int32_t direction, const std::string& text) const {
+    if (caching) {
+        if (std::optional<std::string> known = translations.Find(direction, text))
+            return *std::move(known);
+    }
     const std::string_view sent = CutAtUtf8Boundary(text, maxTextBytes);
     const uint32_t textSize = TranslateTextSize(sent.size());
     std::array<uint8_t, bufferSize> buffer{};
@@ -112,7 +120,10 @@ std::string CTranslationClient::GetTranslation(int32_t direction, const std::str
     const std::string& received = *result.text;
     const size_t limit = std::min<size_t>(result.length, received.size());
     const size_t nul = received.find('\0');
-    return received.substr(0, std::min(limit, nul));
+    std::string translation = received.substr(0, std::min(limit, nul));
+    if (caching)
+        translations.Store(direction, text, translation);
+    return translation;
 }
 
 uint32_t TranslateTextSize(size_t length) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "translation/TranslationCache.h"
 #include "translation/rpc/RpcOptions.h"
 #include "translation/rpc/TranslateStub.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,7 +36,8 @@ rpc::RpcOptions RegistryRpcTimeouts(const CRegistryStore& store, rpc::RpcOptions
 
 // The translation client of the application object: the one translation binding of the run and
 // the client block sent with every request. GetTranslation may be called from several threads
-// at once once the binding is made.
+// at once once the binding is made. Translations made are kept in a cache of their own, which
+// binding to another host empties.
 class CTranslationClient {
 public:
     static constexpr const char* defaultTranslationHost = "localhost";
@@ -53,11 +56,16 @@ public:
     // which its owner passes in).
     uint32_t BindTranslationServer(const CRegistryStore& store);
 
-    // The translation of text, or "Translation Error = <status>\n" when the call fails.
+    // The translation of text, or "Translation Error = <status>\n" when the call fails. A text
+    // translated before in the same direction is answered from the cache.
     std::string GetTranslation(int32_t direction, const std::string& text) const;
 
     bool isBound() const;
     const ClientBlock& clientBlock() const { return block; }
+    const CTranslationCache& cache() const { return translations; }
+    // Whether translations are answered from and kept in the cache (on unless turned off; off
+    // lets a benchmark measure what the cache saves).
+    void setCaching(bool on) { caching = on; }
 
 private:
     std::shared_ptr<rpc::RpcBinding> currentBinding() const;
@@ -66,6 +74,9 @@ private:
     const rpc::RpcOptions options;
     mutable std::mutex mutex; // guards translationBinding
     std::shared_ptr<rpc::RpcBinding> translationBinding;
+    std::string boundHost; // guarded by mutex
+    mutable CTranslationCache translations;
+    std::atomic<bool> caching = true;
     const ClientBlock block{};
 };
 

@@ -143,6 +143,7 @@ TEST_F(MenuLayout, LanguageMenusListNoneFirstThenTheLanguages) {
               (std::vector<int>{32804, 32805, 32806, 32808, 32807, 32809, 32810}));
     EXPECT_EQ(ids("&Read Text In"),
               (std::vector<int>{32869, 32870, 32871, 32872, 32873, 32874, 32875}));
+    // Room Text Is ends with Detect.
     EXPECT_EQ(ids("&Room Text Is"),
-              (std::vector<int>{32811, 32812, 32813, 32814, 32815, 32817, 32816}));
+              (std::vector<int>{32811, 32812, 32813, 32814, 32815, 32817, 32816, 32960}));
 }

@@ -1,12 +1,19 @@
 // Parlevox users conversing through a real ngircd and the project's translation server on
 // loopback: a French and an English speaker in one room, the order of each room's lines while a
-// slow server translates, a translation server that is down, and a pasted text of three lines.
+// slow server translates, a translation server that is down or never answers, a mixed room on
+// Apertium, and a pasted text of three lines.
 #include "ConversationClient.h"
+#include "SilentTranslationServer.h"
 #include "support/IrcServers.h"
 #include "support/RawIrcClient.h"
+#include "support/RequirePeer.h"
 #include "support/TempConfigHome.h"
 #include "support/TranslationServerThread.h"
 
+#include "chat/SendMessages.h"
+#include "chattypes/ChatModes.h"
+#include "display/LineOrigin.h"
+#include "server/ApertiumEngine.h"
 #include "server/EngineSet.h"
 #include "server/PhraseTableEngine.h"
 #include "server/ServerConfig.h"
@@ -14,12 +21,15 @@
 #include "translation/Languages.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTextBlock>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <future>
 #include <iostream>
+#include <mutex>
 
 namespace {
 
@@ -261,7 +271,7 @@ TEST_F(ConversationOnServer, EachRoomKeepsTheOrderOfItsEventsWhileASlowServerTra
     EXPECT_GE(alice->CallingThreads(), 1u);
 }
 
-TEST_F(ConversationOnServer, WithTheTranslationServerDownTheErrorTextTakesThePlace) {
+TEST_F(ConversationOnServer, WithTheTranslationServerDownLinesAreMarkedAndTheErrorTextIsSent) {
     PARLEVOX_START_IRC_SERVER(irc);
     auto bob = RawUser(irc.port(), "bob", {"#a"});
     ASSERT_TRUE(bob);
@@ -273,18 +283,23 @@ TEST_F(ConversationOnServer, WithTheTranslationServerDownTheErrorTextTakesThePla
     room->readLanguage = room->inputLanguage = LanguageEnglish;
 
     bob->send("PRIVMSG #a :hola");
+    // The line keeps its original words behind the failure mark, and the error text is kept
+    // for its tool tip; no room-text line repeats the original.
+    const std::string marked = "<bob says>\t" + std::string(CLineOrigin::kFailedMarker) + "hola";
     ASSERT_TRUE(WaitFor(
         [&] {
             const auto lines = testsupport::PaneLines(room->history);
-            return std::find(lines.begin(), lines.end(), "\t(hola)") != lines.end();
+            return std::find(lines.begin(), lines.end(), marked) != lines.end();
         },
         15000));
-    const std::vector<std::string> lines = testsupport::PaneLines(room->history);
-    const auto shown = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.starts_with("<bob says>\t");
-    });
-    ASSERT_NE(shown, lines.end());
-    EXPECT_TRUE(shown->starts_with("<bob says>\tTranslation Error = ")) << *shown;
+    ASSERT_TRUE(alice->Settled());
+    EXPECT_EQ(testsupport::PaneLines(room->history), std::vector<std::string>{marked});
+    const CLineOrigin* origin = nullptr;
+    for (QTextBlock block = room->history->document()->begin(); block.isValid() && !origin;
+         block = block.next())
+        origin = CLineOrigin::Of(block);
+    ASSERT_NE(origin, nullptr);
+    EXPECT_TRUE(origin->failure.starts_with("Translation Error = ")) << origin->failure;
 
     alice->Say("hello");
     const QByteArray sent =
@@ -314,3 +329,109 @@ TEST_F(ConversationOnServer, APastedThreeLineTextArrivesAsThreeMessages) {
 }
 
 } // namespace
+
+TEST_F(ConversationOnServer, AHungTranslationHoldsOnlyItsOwnRoom) {
+    PARLEVOX_START_IRC_SERVER(irc);
+    SilentTranslationServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    auto bob = RawUser(irc.port(), "bob", {"#a", "#b"});
+    ASSERT_TRUE(bob);
+    auto alice = MakeClient("alice", silent.Port());
+    ASSERT_TRUE(alice->LogOn(irc.port()));
+    CChatRoom* roomA = alice->Enter("#a");
+    CChatRoom* roomB = alice->Enter("#b");
+    ASSERT_TRUE(roomA && roomB);
+    roomA->roomLanguage = LanguageSpanish;
+    roomA->inputLanguage = roomA->readLanguage = LanguageEnglish;
+    CSendMessages& sending = alice->view->Chat().Sending();
+
+    sending.SendText(*roomA, "alice", MessageType::Say, "waits for the engine");
+    sending.SendText(*roomB, "alice", MessageType::Say, "no languages here");
+    bob->send("PRIVMSG #b :still flowing");
+    // #b's line reaches the server and bob's line reaches #b while #a's call hangs.
+    const QByteArray sent = WaitLine(
+        *bob, [](const QByteArray& line) { return line.contains("PRIVMSG #"); }, 5000);
+    EXPECT_TRUE(sent.contains("PRIVMSG #b :no languages here")) << sent.toStdString();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto lines = testsupport::PaneLines(roomB->history);
+            return std::find(lines.begin(), lines.end(), "<bob says>\tstill flowing") !=
+                   lines.end();
+        },
+        5000));
+    EXPECT_TRUE(alice->conversation->Queue().IsHolding(roomA->roomObject.Impl().get()));
+
+    // The hung call ends with an error once the server goes; #a's line then follows.
+    silent.Close();
+    EXPECT_TRUE(alice->Settled());
+    const QByteArray late =
+        WaitLine(*bob, [](const QByteArray& line) { return line.contains("PRIVMSG #a :"); });
+    EXPECT_FALSE(late.isEmpty());
+}
+
+// Passes every call to Apertium and remembers the texts the engine was given.
+class RecordingApertium : public TranslationEngine {
+public:
+    std::string name() const override { return "apertium"; }
+    bool serves(int32_t direction) const override { return engine.serves(direction); }
+    EngineResult translate(int32_t direction, const std::string& text) override {
+        {
+            std::lock_guard lock(mutex);
+            texts.push_back(text);
+        }
+        return engine.translate(direction, text);
+    }
+    std::vector<std::string> Texts() {
+        std::lock_guard lock(mutex);
+        return texts;
+    }
+
+private:
+    ApertiumEngine engine;
+    std::mutex mutex;
+    std::vector<std::string> texts;
+};
+
+TEST_F(ConversationOnServer, InAMixedRoomEnglishLinesReachTheEnglishReaderUntranslated) {
+    if (!QFile::exists("/usr/share/apertium/modes/spa-eng.mode"))
+        PARLEVOX_SKIP_OR_FAIL_WITHOUT_PEER("Apertium's Spanish-English data is not installed");
+    PARLEVOX_START_IRC_SERVER(irc);
+    auto apertium = std::make_shared<RecordingApertium>();
+    const quint16 port = StartTranslation(apertium);
+    ASSERT_NE(port, 0);
+    auto maria = RawUser(irc.port(), "maria", {"#mix"});
+    auto bob = RawUser(irc.port(), "bob", {"#mix"});
+    ASSERT_TRUE(maria && bob);
+    auto alice = MakeClient("alice", port);
+    ASSERT_TRUE(alice->LogOn(irc.port()));
+    CChatRoom* room = alice->Enter("#mix");
+    ASSERT_TRUE(room);
+    room->roomLanguage = LanguageSpanish;
+    room->inputLanguage = room->readLanguage = LanguageEnglish;
+    room->showRoomText = false;
+
+    maria->send("PRIVMSG #mix :Mañana vamos a la playa con todos nuestros amigos.");
+    ASSERT_TRUE(Sync(*maria));
+    bob->send("PRIVMSG #mix :I think the meeting is at five tomorrow");
+    ASSERT_TRUE(WaitFor([&] { return testsupport::PaneLines(room->history).size() == 2; }, 20000));
+    ASSERT_TRUE(alice->Settled());
+    const std::vector<std::string> lines = testsupport::PaneLines(room->history);
+    EXPECT_EQ(lines[1], "<bob says>\tI think the meeting is at five tomorrow");
+    // Maria's line is in English, as Apertium gives it and tidied of its blanks.
+    EXPECT_TRUE(lines[0].starts_with("<maria says>\tTomorrow")) << lines[0];
+    EXPECT_EQ(lines[0].find(" ."), std::string::npos) << lines[0];
+    const std::vector<std::string> engineSaw = apertium->Texts();
+    EXPECT_EQ(std::count_if(engineSaw.begin(), engineSaw.end(),
+                            [](const std::string& text) {
+                                return text.find("meeting") != std::string::npos;
+                            }),
+              0);
+
+    // Alice's English reaches the room in Spanish without the engine's stray blanks.
+    alice->Say("My name is Sam. I live in Madrid.");
+    const QByteArray sent = WaitLine(*bob, [](const QByteArray& line) {
+        return line.startsWith(":alice!") && line.contains(" PRIVMSG #mix :");
+    });
+    EXPECT_TRUE(sent.endsWith("PRIVMSG #mix :Mi nombre es Sam. Vivo en Madrid."))
+        << sent.toStdString();
+}

@@ -1,0 +1,128 @@
+#include "translation/LanguageDetector.h"
+
+#include "translation/Languages.h"
+
+// The library header uses FILE without including its header.
+#include <array>
+#include <cctype>
+#include <cld2/public/compact_lang_det.h>
+#include <cstdio>
+
+namespace {
+
+bool StartsWithNoCase(std::string_view word, std::string_view prefix) {
+    if (word.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(word[i])) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// Addresses, room names, @names and anything with no letter (numbers, smileys) are skipped.
+bool Skipped(std::string_view word) {
+    if (StartsWithNoCase(word, "http://") || StartsWithNoCase(word, "https://") ||
+        StartsWithNoCase(word, "www.") || word.find('@') != std::string_view::npos ||
+        word.front() == '#' || word.find("://") != std::string_view::npos)
+        return true;
+    for (char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalpha(byte) || byte >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// "bob: hello" and "bob, hello" address a nickname; the first word then goes.
+bool AddressesNickname(std::string_view firstWord) {
+    return firstWord.size() > 1 && (firstWord.back() == ':' || firstWord.back() == ',');
+}
+
+std::int32_t FromCld(CLD2::Language language) {
+    switch (language) {
+    case CLD2::ENGLISH:
+        return LanguageEnglish;
+    case CLD2::FRENCH:
+        return LanguageFrench;
+    case CLD2::GERMAN:
+        return LanguageGerman;
+    case CLD2::ITALIAN:
+        return LanguageItalian;
+    case CLD2::PORTUGUESE:
+        return LanguagePortuguese;
+    case CLD2::SPANISH:
+        return LanguageSpanish;
+    default:
+        return LanguageNone;
+    }
+}
+
+} // namespace
+
+std::string CLanguageDetector::Words(std::string_view line, int& count) {
+    std::string words;
+    count = 0;
+    bool first = true;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t start = line.find_first_not_of(" \t", at);
+        if (start == std::string_view::npos)
+            break;
+        const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+        const std::string_view word = line.substr(start, end - start);
+        at = end;
+        const bool nickname = first && AddressesNickname(word);
+        first = false;
+        if (nickname || Skipped(word))
+            continue;
+        if (!words.empty())
+            words += ' ';
+        words += word;
+        ++count;
+    }
+    return words;
+}
+
+namespace {
+
+// One detection of a text that is valid UTF-8 to the library; LanguageNone when unsure.
+std::int32_t ReliableLanguage(std::string_view text, int minPercent) {
+    std::array<CLD2::Language, 3> languages{};
+    std::array<int, 3> percents{};
+    std::array<double, 3> scores{};
+    int textBytes = 0;
+    bool reliable = false;
+    int validPrefix = 0;
+    const CLD2::Language found = CLD2::ExtDetectLanguageSummaryCheckUTF8(
+        text.data(), int(text.size()), true, nullptr, 0, languages.data(), percents.data(),
+        scores.data(), nullptr, &textBytes, &reliable, &validPrefix);
+    if (!reliable || languages[0] != found || percents[0] < minPercent)
+        return LanguageNone;
+    return FromCld(found);
+}
+
+} // namespace
+
+CDetectedLanguage CLanguageDetector::Detect(std::string_view line) {
+    int count = 0;
+    const std::string words = Words(line, count);
+    if (count < kMinWords)
+        return {};
+    const std::int32_t language = ReliableLanguage(words, kMinPercent);
+    if (language == LanguageNone)
+        return {};
+    // The library names one language for a whole short text, so a line that mixes two
+    // ("ok so mañana vamos a la playa, right?") can come out as either. Each half on its own
+    // must not clearly be another language.
+    std::size_t middle = 0;
+    for (int seen = 0; seen < count / 2; ++seen)
+        middle = words.find(' ', middle) + 1;
+    for (const std::string_view half :
+         {std::string_view(words).substr(0, middle), std::string_view(words).substr(middle)}) {
+        const std::int32_t other = ReliableLanguage(half, kMinPercent);
+        if (other != LanguageNone && other != language)
+            return {language, false};
+    }
+    return {language, true};
+}
