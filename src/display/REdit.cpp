@@ -97,9 +97,14 @@ void CREdit::MarkLinks(int from, int to) {
 }
 
 void CREdit::MarkRange(int from, int to, const QTextCharFormat& format) {
+    to = std::clamp(to, 0, TextLength());
+    // The line break that closes the range keeps its format: the next append takes the format
+    // found at the end, and the mark must not spread to the lines after it.
+    if (to > from && document()->characterAt(to - 1) == QChar::ParagraphSeparator)
+        --to;
     QTextCursor cursor(document());
-    cursor.setPosition(std::clamp(from, 0, TextLength()));
-    cursor.setPosition(std::clamp(to, 0, TextLength()), QTextCursor::KeepAnchor);
+    cursor.setPosition(std::clamp(from, 0, to));
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(format);
 }
 

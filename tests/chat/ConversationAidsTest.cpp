@@ -135,6 +135,9 @@ TEST_P(HighlightLines, StyleTabMarkAndAttention) {
     EXPECT_EQ(BackgroundOfLine(room.history, original) == highlight, row.highlighted);
     EXPECT_EQ(view->Tabs()->TabImage(2), row.highlighted ? 3 : 2);
     EXPECT_EQ(!attentions.empty(), row.highlighted);
+    // The mark stays on its line.
+    Said(room, "carol", "plain after");
+    EXPECT_NE(BackgroundOfLine(room.history, "plain after"), highlight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
