@@ -4,6 +4,8 @@
 #include "RoomsTab.h"
 #include "SendBar.h"
 
+#include "app/ConversationLinks.h"
+#include "app/FindBar.h"
 #include "chat/ChatParts.h"
 #include "chat/CommandTable.h"
 #include "chat/MemberListCtrl.h"
@@ -25,9 +27,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 CGabbexView::CGabbexView(CChatSettings& settings, CCommandTable& commands, QWidget* parent,
                          ControlFactory makeControl)
@@ -109,6 +113,21 @@ void CGabbexView::CreatePanes() {
     sendBar = new CSendBar(commands, this);
 
     contextMenu = commands.BuildMenu(ContextMenuResource(), this);
+    CreateFindBar();
+}
+
+void CGabbexView::CreateFindBar() {
+    findBar = new CFindBar(this);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] { findBar->Open(SelectedPane()); });
+    for (const auto& [keys, step] :
+         {std::pair{QKeySequence::FindNext, &CFindBar::FindNext},
+          std::pair{QKeySequence::FindPrevious, &CFindBar::FindPrevious}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, findBar, step);
+    }
 }
 
 void CGabbexView::CreateRoomListTab() {
@@ -131,6 +150,11 @@ void CGabbexView::CreateServerTab() {
     serverPane->SetBackgroundColor(settings.backgrounds[BackgroundHistory].color);
     serverPane->hide();
     connect(serverPane, &CHistory::ContextMenuRequested, this, &CGabbexView::ShowContextMenu);
+    connect(
+        serverPane, &CHistory::LinkActivated, this,
+        [this](const QUrl& url) { CConversationLinks::Open(*this, url); },
+        // Out of the pane's mouse handler: following a link may open a dialog.
+        Qt::QueuedConnection);
 }
 
 CHistory* CGabbexView::SelectedPane() const {
@@ -155,6 +179,11 @@ bool CGabbexView::NewRoomTab() {
     room->roomCollection = control->RoomCollection();
     room->history->SetBackgroundColor(settings.backgrounds[BackgroundHistory].color);
     connect(room->history, &CHistory::ContextMenuRequested, this, &CGabbexView::ShowContextMenu);
+    connect(
+        room->history, &CHistory::LinkActivated, this,
+        [this](const QUrl& url) { CConversationLinks::Open(*this, url); },
+        // Out of the pane's mouse handler: following a link may open a dialog.
+        Qt::QueuedConnection);
     connect(room->memberList, &CMemberListCtrl::ContextMenuRequested, this,
             &CGabbexView::ShowContextMenu);
     room->memberList->hide();
@@ -251,6 +280,8 @@ void CGabbexView::Layout() {
     sendBar->setVisible(memberWidth > 0);
     if (room)
         room->memberList->raise();
+    if (findBar)
+        findBar->Follow(SelectedPane());
 }
 
 QMenu* CGabbexView::ContextMenu(int position) const {
@@ -296,6 +327,10 @@ bool CGabbexView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == input && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (HandleInputKey(key))
+            return true;
+        // Tab completes a nickname; with no word before the caret it stays a tab character.
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && chat &&
+            chat->Completion().Complete())
             return true;
         // Undo has no handler: its keys do nothing.
         if (key->matches(QKeySequence::Undo) ||

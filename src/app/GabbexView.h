@@ -19,6 +19,7 @@
 #include <string>
 
 class CChatParts;
+class CFindBar;
 class CChatSettings;
 class CCommandTable;
 class CHistory;
@@ -81,6 +82,8 @@ public:
     int RoomListClickedRow() const override { return roomListClickedRow; }
     QWidget* DialogParent() override { return this; }
     CSendBar* SendBar() const { return sendBar; }
+    // The find bar over the current pane (Ctrl+F).
+    CFindBar* FindBar() const { return findBar; }
     CChatSettings& Settings() const { return settings; }
     CCommandTable& Commands() const { return commands; }
     CPrompter& Prompter() { return prompter; }
@@ -128,6 +131,7 @@ private:
     void CreatePanes();
     void CreateRoomListTab();
     void CreateServerTab();
+    void CreateFindBar();
     void InstallCommands();
     void InstallPaneCommands();
     void InstallConnectionCommands();
@@ -162,6 +166,7 @@ private:
     CHistory* serverPane = nullptr;
     CRoomListCtrl* roomList = nullptr;
     CSendBar* sendBar = nullptr;
+    CFindBar* findBar = nullptr;
     QMenu* contextMenu = nullptr;
     QPointer<CHelpWindow> helpWindow;
     QTimer timer1;

@@ -252,6 +252,8 @@ bool CGabbexView::ShowHelp(const QUrl& url) {
 void CGabbexView::ShowPreferences() {
     CPreferenceSheet sheet(
         settings, [this] { PushColors(); }, this);
+    if (chat)
+        sheet.AddHighlightsPage(chat->Highlighter());
     prompter.DoModal(sheet);
 }
 

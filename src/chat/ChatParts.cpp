@@ -1,5 +1,6 @@
 #include "chat/ChatParts.h"
 
+#include "chat/ChatRoom.h"
 #include "chat/ViewState.h"
 #include "control/MsChatPr.h"
 
@@ -10,7 +11,11 @@ CChatParts::CChatParts(const CChatHost& host, CMsChatPr* control, TranslateFunct
       conversation(host, std::move(translate), workers),
       incoming(host, conversation, roomTabs, alert), sending(host, conversation),
       away(host, conversation, sending), memberOps(host), serverOps(host),
-      roomProperties(host, conversation) {
+      roomProperties(host, conversation),
+      slashCommands(host,
+                    {roomTabs, roomList, sending, away, memberOps, serverOps, roomProperties}),
+      completion(host), highlighter(this->store) {
+    incoming.SetHighlighter(&highlighter);
     QObject::connect(&roomTabs, &CRoomTabs::RoomEntered, &receiver,
                      [this](int index, const std::string& language) {
                          conversation.SetRoomLanguageOnEntering(index, language);
@@ -128,6 +133,8 @@ void CChatParts::WireMessages(CMsChatPr* control) {
     QObject::connect(control, &CMsChatPr::RoomMessageReceived, &receiver,
                      [this](const CRoomObject& room, const std::string& sender, std::int32_t type,
                             const CVariant& text, const CVariant&, const CVariant&) {
+                         if (CChatRoom* record = host.state.RoomRecord(room))
+                             CNickCompletion::Spoke(*record, sender);
                          incoming.RoomMessageReceived(room, sender, type, text);
                      });
     QObject::connect(

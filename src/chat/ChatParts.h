@@ -2,17 +2,20 @@
 
 #include "chat/AwayMode.h"
 #include "chat/ChatHost.h"
+#include "chat/Highlighter.h"
 #include "chat/IncomingMessages.h"
 #include "chat/Logon.h"
 #include "chat/MemberHandlers.h"
 #include "chat/MemberOperations.h"
 #include "chat/MessageAlert.h"
+#include "chat/NickCompletion.h"
 #include "chat/RoomList.h"
 #include "chat/RoomProperties.h"
 #include "chat/RoomTabs.h"
 #include "chat/SendMessages.h"
 #include "chat/SendReceive.h"
 #include "chat/ServerOperations.h"
+#include "chat/SlashCommands.h"
 #include "settings/RegistryStore.h"
 #include "translation/TranslationFlow.h"
 
@@ -44,6 +47,9 @@ public:
     CMemberOperations& MemberOps() { return memberOps; }
     CServerOperations& ServerOps() { return serverOps; }
     CRoomProperties& RoomProperties() { return roomProperties; }
+    CSlashCommands& Commands() { return slashCommands; }
+    CNickCompletion& Completion() { return completion; }
+    CHighlighter& Highlighter() { return highlighter; }
 
 private:
     void WireConnection(CMsChatPr* control);
@@ -67,6 +73,9 @@ private:
     CMemberOperations memberOps;
     CServerOperations serverOps;
     CRoomProperties roomProperties;
+    CSlashCommands slashCommands;
+    CNickCompletion completion;
+    CHighlighter highlighter;
     // The receiver of the control's events: made last and gone first, so no event reaches a
     // part that is being destroyed.
     QObject receiver;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CChatSettings;
 class CHistory;
@@ -44,6 +45,8 @@ public:
     std::uint8_t memberListing = 0;
     std::uint8_t ownHostRight = 0;
     std::uint8_t languageFromServer = 0;
+    // Who spoke in the room, the latest first: the order of nickname completion.
+    std::vector<std::string> recentSpeakers;
     // Owned by the record; parented to their windows only so that they show there.
     CMemberListCtrl* memberList = nullptr;
     CHistory* history = nullptr;

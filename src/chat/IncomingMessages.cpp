@@ -3,6 +3,7 @@
 #include "chat/ChatLog.h"
 #include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
+#include "chat/Highlighter.h"
 #include "chat/MemberListCtrl.h"
 #include "chat/MessageAlert.h"
 #include "chat/Prompter.h"
@@ -158,14 +159,28 @@ void CIncomingMessages::ShowInRoom(CChatRoom& room, const std::string& sender, s
                                    const std::string& text) {
     const std::string roomText = host.settings.format.stripCodes ? StripControlCodes(text) : text;
     const CRoomLanguages languages = CRoomLanguages::Of(room);
-    const auto show = [sender, type, roomText, alert = &alert,
-                       state = &host.state](const CTranslatedLine& line, CChatRoom& r) {
+    const auto show = [sender, type, roomText, alert = &alert, state = &host.state,
+                       panes = &host.panes,
+                       highlighter = highlighter](const CTranslatedLine& line, CChatRoom& r) {
         CTranslatedLines::AddLine(*r.history, sender, type, line);
+        const int lineStart = r.history->LastLineStart();
         if (line.text.roomTextLine)
             r.history->AddMessageLine(sender, MessageType::RoomText, roomText, std::string());
+        const bool highlighted =
+            highlighter && highlighter->Highlights(sender, type, line.text.shownText, roomText,
+                                                   state->OwnNickname());
+        if (highlighted) {
+            r.history->MarkRange(lineStart, r.history->TextLength(), CHighlighter::Format());
+            if (r.tabIndex != state->CurrentTab())
+                panes->SetTabMark(r.tabIndex, kMarkWhisper);
+        }
         // Announced once the line is shown: the text is the one the user reads.
-        if (const auto attention = CAttention::ForRoomLine(
-                r.roomName, sender, type, line.text.shownText, roomText, state->OwnNickname()))
+        auto attention = CAttention::ForRoomLine(r.roomName, sender, type, line.text.shownText,
+                                                 roomText, state->OwnNickname());
+        if (!attention && highlighted)
+            attention =
+                CAttention{CAttention::Kind::Mention, sender, r.roomName, line.text.shownText};
+        if (attention)
             alert->AlertAttention(*attention);
     };
     if (room.roomObject.IsNull()) {

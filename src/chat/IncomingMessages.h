@@ -10,6 +10,7 @@
 #include <string>
 
 class CChatRoom;
+class CHighlighter;
 class CMessageAlert;
 class CRoomTabs;
 class CSendReceive;
@@ -33,6 +34,9 @@ public:
     void ShowInRoom(CChatRoom& room, const std::string& sender, std::int32_t type,
                     const std::string& text);
 
+    // Lines that name the user are shown highlighted and mark their tab.
+    void SetHighlighter(const CHighlighter* lines) { highlighter = lines; }
+
     // Whether a room message of this type and text is shown at all.
     static bool AcceptsRoomMessage(std::int32_t type, const CVariant& text);
     // The mark a room tab that is not selected gets for a message of this type.
@@ -54,4 +58,5 @@ private:
     CSendReceive& conversation;
     CRoomTabs& roomTabs;
     CMessageAlert& alert;
+    const CHighlighter* highlighter = nullptr;
 };

@@ -79,6 +79,14 @@ void CMemberOperations::Kick() {
     Call(room, [&](CRoomObject& r) { r.KickMember(nickname, CVariant::String(reason)); });
 }
 
+void CMemberOperations::Kick(const std::string& nickname, const std::string& reason) {
+    const CChatRoom* record = host.state.CurrentRoom();
+    if (!record || RefuseSelf(nickname))
+        return;
+    Call(record->roomObject,
+         [&](CRoomObject& r) { r.KickMember(nickname, CVariant::String(reason)); });
+}
+
 void CMemberOperations::KickAndBan() {
     CRoomObject room;
     std::string nickname;
@@ -120,7 +128,14 @@ void CMemberOperations::WhoIs() {
     std::string nickname;
     if (!Target(room, nickname))
         return;
-    Call(room,
+    WhoIs(nickname);
+}
+
+void CMemberOperations::WhoIs(const std::string& nickname) {
+    const CChatRoom* record = host.state.CurrentRoom();
+    if (!record)
+        return;
+    Call(record->roomObject,
          [&](CRoomObject& r) { r.QueryMemberProperty("Identity", CVariant::String(nickname)); });
 }
 
@@ -135,4 +150,9 @@ void CMemberOperations::Invite() {
     // As typed, even empty: the control answers what it cannot send with a room error.
     const std::string nickname = dialog.Nickname();
     Call(room, [&](CRoomObject& r) { r.InviteUser(nickname); });
+}
+
+void CMemberOperations::Invite(const std::string& nickname) {
+    if (const CChatRoom* record = host.state.CurrentRoom())
+        Call(record->roomObject, [&](CRoomObject& r) { r.InviteUser(nickname); });
 }

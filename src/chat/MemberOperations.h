@@ -23,6 +23,12 @@ public:
     void WhoIs();
     void Invite();
 
+    // The same operations on a nickname given with the command instead of the selected member
+    // or the dialog's, in the current room.
+    void Kick(const std::string& nickname, const std::string& reason);
+    void WhoIs(const std::string& nickname);
+    void Invite(const std::string& nickname);
+
 private:
     // The current room and its selected member, or false when there is no room to act on.
     bool Target(CRoomObject& room, std::string& nickname) const;

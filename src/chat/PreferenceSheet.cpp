@@ -1,6 +1,7 @@
 #include "chat/PreferenceSheet.h"
 
 #include "chat/PrefChatFormat.h"
+#include "chat/PrefHighlights.h"
 #include "chat/PrefRoomSettings.h"
 #include "resources/StringTable.h"
 
@@ -69,7 +70,17 @@ void CPreferenceSheet::Apply() {
         formatPage->Apply();
     if (colorPage->IsOpen())
         colorPage->Apply();
+    if (highlightsPage)
+        highlightsPage->Apply();
     UpdateApply();
+}
+
+void CPreferenceSheet::AddHighlightsPage(CHighlighter& highlighter) {
+    if (highlightsPage)
+        return;
+    highlightsPage = new CPrefHighlights(highlighter, this);
+    pages->addTab(highlightsPage, highlightsPage->windowTitle());
+    connect(highlightsPage, &CPrefHighlights::Modified, this, &CPreferenceSheet::UpdateApply);
 }
 
 void CPreferenceSheet::SetActivePage(int index) {
@@ -91,5 +102,6 @@ void CPreferenceSheet::OpenPage(int index) {
 }
 
 void CPreferenceSheet::UpdateApply() {
-    ApplyButton()->setEnabled(formatPage->IsModified() || colorPage->IsModified());
+    ApplyButton()->setEnabled(formatPage->IsModified() || colorPage->IsModified() ||
+                              (highlightsPage && highlightsPage->IsModified()));
 }

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class CHighlighter;
 class CPrefChatFormat;
+class CPrefHighlights;
 class CPrefRoomSettings;
 class QDialogButtonBox;
 class QPushButton;
@@ -38,9 +40,12 @@ public:
     // Runs the Apply of every page that has been shown, as the Apply button does.
     void Apply();
     void SetActivePage(int index);
+    // Adds the Highlights page, which edits the highlighter's words (kept outside the settings).
+    void AddHighlightsPage(CHighlighter& highlighter);
 
     CPrefChatFormat* FormatPage() const { return formatPage; }
     CPrefRoomSettings* ColorPage() const { return colorPage; }
+    CPrefHighlights* HighlightsPage() const { return highlightsPage; }
     QTabWidget* Pages() const { return pages; }
     QPushButton* OkButton() const;
     QPushButton* CancelButton() const;
@@ -59,5 +64,6 @@ private:
     QTabWidget* pages = nullptr;
     CPrefChatFormat* formatPage = nullptr;
     CPrefRoomSettings* colorPage = nullptr;
+    CPrefHighlights* highlightsPage = nullptr;
     QDialogButtonBox* buttons = nullptr;
 };

@@ -209,12 +209,16 @@ void CRoomTabs::EnterListedRoomCommand() {
 }
 
 void CRoomTabs::ExitRoomCommand() {
+    ExitRoom(std::string());
+}
+
+void CRoomTabs::ExitRoom(const std::string& reason) {
     CChatRoom* room = host.state.CurrentRoom();
     if (!host.state.IsConnection(ConnectionState::LoggedOn) || !room || room->roomObject.IsNull())
         return;
     try {
         if (room->roomObject.RoomState() != 0)
-            room->roomObject.LeaveRoom();
+            room->roomObject.LeaveRoom(reason);
     } catch (const CDispatchException& error) {
         qCDebug(lcChat) << "leaving a room:" << error.what();
     }

@@ -45,6 +45,8 @@ public:
     void EnterRoomCommand();
     void EnterListedRoomCommand();
     void ExitRoomCommand();
+    // Leaves the current room, saying why when reason is not empty.
+    void ExitRoom(const std::string& reason);
 
     // The control's RoomStateChanged.
     void RoomStateChanged(const CRoomObject& room, int newState);

@@ -58,12 +58,15 @@ void CSendMessages::InstallCommands() {
 
 void CSendMessages::SendFromInput(std::int32_t type) {
     host.state.SetUnseenMessages(false);
-    CChatRoom* room = host.state.CurrentRoom();
     CInputREdit* input = host.panes.Input();
-    if (!room || !input)
+    if (!input)
         return;
-    const std::string text = input->Text();
-    if (text.empty())
+    std::string text = input->Text();
+    // Commands work on every tab; text goes only to a room.
+    if (type == MessageType::Say && lineReader && !text.empty() && lineReader(text))
+        return;
+    CChatRoom* room = host.state.CurrentRoom();
+    if (!room || text.empty())
         return;
     // Emptied before the checks: a refused whisper loses the typed text.
     input->clear();
@@ -98,6 +101,24 @@ void CSendMessages::SendText(CChatRoom& room, const std::string& nickname, std::
         }
         recipients = CVariant::StringArray(SelectedRecipients(room));
     }
+    Send(room, nickname, type, typed, target, recipients);
+}
+
+void CSendMessages::WhisperTo(CChatRoom& room, const std::string& nickname,
+                              const std::string& target, const std::string& typed) {
+    if (room.roomObject.IsNull())
+        return;
+    if (target == nickname) {
+        host.prompter.MessageBox(LoadQString(IDS_NOT_YOURSELF));
+        return;
+    }
+    Send(room, nickname, MessageType::Whisper, typed, target,
+         CVariant::StringArray(std::vector<std::string>{target}));
+}
+
+void CSendMessages::Send(CChatRoom& room, const std::string& nickname, std::int32_t type,
+                         const std::string& typed, const std::string& target,
+                         const CVariant& recipients) {
     const CRoomLanguages languages = CRoomLanguages::Of(room);
     CRoomObject roomObject = room.roomObject;
     auto text = std::make_shared<COutgoingText>();

@@ -3,10 +3,12 @@
 #include "chat/ChatHost.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class CChatRoom;
+class CVariant;
 class CSendReceive;
 
 // What the user sends from the input pane to the room of the selected tab: ordinary text, an
@@ -25,6 +27,15 @@ public:
     // A whisper of the input pane's text, translated into the given language instead of the
     // room's.
     void WhisperIn(std::int32_t language);
+    // A whisper to a nickname given with the command rather than selected in the member list,
+    // with the same translation, checks and echo.
+    void WhisperTo(CChatRoom& room, const std::string& nickname, const std::string& target,
+                   const std::string& typed);
+
+    // Reads what Enter is about to send: true when the line was taken as a command (which then
+    // empties the pane itself when it runs); otherwise the text to send, possibly rewritten.
+    using LineReader = std::function<bool(std::string& text)>;
+    void SetLineReader(LineReader reader) { lineReader = std::move(reader); }
 
     // The nicknames of the selected rows in row order, at most 20. The control takes them as
     // they are; the closing repeat of the last one that some controls expect is left out, so
@@ -35,7 +46,11 @@ public:
 
 private:
     void InstallCommands();
+    // Translates, sends and echoes one checked text; target and recipients belong to whispers.
+    void Send(CChatRoom& room, const std::string& nickname, std::int32_t type,
+              const std::string& typed, const std::string& target, const CVariant& recipients);
 
     CChatHost host;
     CSendReceive& conversation;
+    LineReader lineReader;
 };

@@ -56,7 +56,10 @@ void CServerOperations::NicknameCommand() {
     CNicknameDlg dialog(host.prompter, host.panes.DialogParent());
     if (host.prompter.DoModal(dialog) != QDialog::Accepted)
         return;
-    const std::string nickname = dialog.Nickname();
+    ChangeNickname(dialog.Nickname());
+}
+
+void CServerOperations::ChangeNickname(const std::string& nickname) {
     CMsChatPr* control = host.panes.Control();
     // The user's own nickname changes when the server says so, not here.
     if (nickname.empty() || !control)

@@ -17,6 +17,8 @@ public:
 
     void BanCommand();
     void NicknameCommand();
+    // Asks the server for a new nickname, as the nickname dialog does.
+    void ChangeNickname(const std::string& nickname);
 
     // The query a ban on the server sends: the value under the property's item, and the
     // operation's item unless the operation is "equal to".

@@ -3,7 +3,10 @@
 #include "control/ControlErrors.h"
 #include "control/DispatchException.h"
 #include "control/irc/IrcRoom.h"
+#include "control/irc/IrcServerAddress.h"
 #include "control/irc/IrcSession.h"
+
+#include <utility>
 
 namespace {
 
@@ -68,12 +71,40 @@ CItemBag CMsChatPr::NewItemBag() const {
 void CMsChatPr::ConnectAndLogOn(const std::string& server, const std::string& nickname,
                                 const CVariant& userName, const CVariant& realName,
                                 const CVariant& password, const CVariant&) {
+    const auto address = IrcServerAddress::Parse(Q(server));
+    serverHost = address ? address->host.toStdString() : std::string();
     session->connectAndLogOn(Q(server), Q(nickname), Q(userName.Text()), Q(realName.Text()),
                              Q(password.Text()));
 }
 
 void CMsChatPr::Disconnect() {
-    session->disconnect();
+    if (nextQuitMessage)
+        session->disconnect(Q(*std::exchange(nextQuitMessage, std::nullopt)));
+    else
+        session->disconnect();
+}
+
+void CMsChatPr::SetNextQuitMessage(const std::string& message) {
+    nextQuitMessage = message;
+}
+
+void CMsChatPr::SendRawLine(const std::string& line) {
+    // RFC 2812 2.3: at most 512 bytes with the closing CR LF, which the line must not carry.
+    constexpr std::size_t kMaxLine = 510;
+    if (line.empty() || line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        throw CDispatchException(ControlError::InvalidParameter,
+                                 "A command line cannot be empty or hold a line break or NUL.");
+    if (line.size() > kMaxLine)
+        throw CDispatchException(ControlError::InvalidParameter,
+                                 "A command line can be at most 510 bytes long.");
+    if (!session->sendRawLine(QByteArray::fromStdString(line)))
+        throw CDispatchException(ControlError::NotConnected, "Not connected to a server.");
+}
+
+void CMsChatPr::Oper(const std::string& name, const std::string& password) {
+    if (!session->oper(Q(name), Q(password)))
+        throw CDispatchException(ControlError::InvalidParameter,
+                                 "An operator name is one word and needs a password.");
 }
 
 void CMsChatPr::CancelLogOn() {

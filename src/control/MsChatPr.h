@@ -1,7 +1,6 @@
 #pragma once
 
 #include "chattypes/ConnectionState.h"
-
 #include "control/ControlOptions.h"
 #include "control/ItemBag.h"
 #include "control/RoomCollection.h"
@@ -12,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CIrcSession;
@@ -42,6 +42,10 @@ public:
                          const CVariant& userName, const CVariant& realName,
                          const CVariant& password, const CVariant& reserved = {});
     void Disconnect();
+    // The host of the server of the last ConnectAndLogOn (empty before one).
+    std::string ServerHost() const { return serverHost; }
+    // The next Disconnect says this quit message instead of the configured one.
+    void SetNextQuitMessage(const std::string& message);
     void CancelLogOn();
     void ListRooms(const CItemBag& query);
     void BanUsers(const CItemBag& query, std::int32_t ban, const CVariant& reason,
@@ -52,6 +56,13 @@ public:
     void SendPrivateMessage(std::int32_t type, const CVariant& text, const CVariant& nicknames,
                             const CVariant& reserved = {});
 
+    // A line the user typed as a command of its own, sent as it is. Throws InvalidParameter for
+    // an empty line, one holding CR, LF or NUL, or one longer than the protocol allows, and
+    // NotConnected without a connection.
+    void SendRawLine(const std::string& line);
+    // Asks for operator rights; throws InvalidParameter when the name is no single word or the
+    // password is empty.
+    void Oper(const std::string& name, const std::string& password);
     // The last state reported by ConnectionStateChanged.
     ::ConnectionState State() const;
     // The nickname the server knows us by (empty before 001).
@@ -99,4 +110,6 @@ private:
     CMsChatPr(QObject* parent, const CControlOptions& options);
     CIrcSession* session = nullptr;
     std::shared_ptr<CRoomCollection::Data> collection;
+    std::optional<std::string> nextQuitMessage;
+    std::string serverHost;
 };

@@ -50,9 +50,9 @@ void CRoomObject::EnterRoom(const CVariant& name, const CVariant& key) {
     r.session->enterRoom(r, Q(name.Text()), Q(key.Text()));
 }
 
-void CRoomObject::LeaveRoom() {
+void CRoomObject::LeaveRoom(const std::string& reason) {
     CIrcRoom& r = Checked();
-    r.session->leaveRoom(r);
+    r.session->leaveRoom(r, QString::fromStdString(reason));
 }
 
 void CRoomObject::SendRoomMessage(std::int32_t type, const CVariant& text, const CVariant&,

@@ -34,7 +34,8 @@ public:
     CItemBag RoomPropertyBag(const std::string& propertyName) const;
 
     void EnterRoom(const CVariant& name, const CVariant& key);
-    void LeaveRoom();
+    // The reason, when there is one, goes with the leaving.
+    void LeaveRoom(const std::string& reason = {});
     void SendRoomMessage(std::int32_t type, const CVariant& text, const CVariant& reserved1 = {},
                          const CVariant& reserved2 = {});
     void InviteUser(const std::string& nickname);

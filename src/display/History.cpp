@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QTextCursor>
+#include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -30,6 +33,8 @@ CHistory::CHistory(const CChatSettings& settings, QWidget* parent)
     : CREdit(settings, parent), clock(WallClock()) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The pointer shows a hand over addresses.
+    viewport()->setMouseTracking(true);
     // A conversation only grows at its end and is never edited, so an undo history would only
     // hold every trimmed character for ever.
     document()->setUndoRedoEnabled(false);
@@ -99,5 +104,24 @@ void CHistory::mousePressEvent(QMouseEvent* event) {
         setFocus(Qt::MouseFocusReason);
         emit ContextMenuRequested(popupIndex, viewport()->mapToGlobal(event->position().toPoint()));
     }
+    pressedLink =
+        event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint()) : QString();
     CREdit::mousePressEvent(event);
+}
+
+void CHistory::mouseReleaseEvent(QMouseEvent* event) {
+    CREdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QString link = std::exchange(pressedLink, QString());
+    // A drag that selected text from a link is no click on it.
+    if (!link.isEmpty() && !textCursor().hasSelection() &&
+        anchorAt(event->position().toPoint()) == link)
+        emit LinkActivated(QUrl(link, QUrl::StrictMode));
+}
+
+void CHistory::mouseMoveEvent(QMouseEvent* event) {
+    CREdit::mouseMoveEvent(event);
+    const bool overLink = !anchorAt(event->position().toPoint()).isEmpty();
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <string>
@@ -48,11 +49,17 @@ public:
 signals:
     // A right click asks for sub-menu popupIndex of menu 134 at a point on the screen.
     void ContextMenuRequested(int popupIndex, const QPoint& globalPos);
+    // A click on an address in the conversation (not a drag that selects text).
+    void LinkActivated(const QUrl& url);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     int popupIndex = kPopupHistory;
+    // Where the left button went down on a link, for telling a click from a selecting drag.
+    QString pressedLink;
     Clock clock;
 };

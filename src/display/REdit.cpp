@@ -3,6 +3,7 @@
 #include "ConversationLayout.h"
 #include "DisplayFormats.h"
 #include "LineFormat.h"
+#include "LinkDetector.h"
 #include "QtColors.h"
 
 #include "settings/ChatSettings.h"
@@ -78,6 +79,35 @@ void CREdit::ApplyStyle(int from, int to, int style) {
     cursor.mergeCharFormat(CDisplayFormats::Shared().CharFormat(style));
 }
 
+void CREdit::MarkLinks(int from, int to) {
+    QTextCursor range(document());
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    const QString text = range.selectedText();
+    if (!CLinkDetector::MayHoldLink(text))
+        return;
+    for (const CLinkDetector::Link& link : CLinkDetector::Find(text)) {
+        QTextCharFormat format;
+        format.setAnchor(true);
+        format.setAnchorHref(link.url);
+        format.setFontUnderline(true);
+        format.setForeground(palette().color(QPalette::Link));
+        MarkRange(from + int(link.start), from + int(link.start + link.length), format);
+    }
+}
+
+void CREdit::MarkRange(int from, int to, const QTextCharFormat& format) {
+    to = std::clamp(to, 0, TextLength());
+    // The line break that closes the range keeps its format: the next append takes the format
+    // found at the end, and the mark must not spread to the lines after it.
+    if (to > from && document()->characterAt(to - 1) == QChar::ParagraphSeparator)
+        --to;
+    QTextCursor cursor(document());
+    cursor.setPosition(std::clamp(from, 0, to));
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
+}
+
 void CREdit::MoveCaret(int position) {
     QTextCursor caret = textCursor();
     position = std::clamp(position, 0, TextLength());
@@ -139,6 +169,8 @@ void CREdit::AppendComposed(const CComposedLine& line) {
     }
     const int end = TextLength();
     ApplyStyle(lineStart, end, line.style);
+    MarkLinks(lineStart, end);
+    lastLineStart = lineStart;
     block.endEditBlock();
     FinishAppend(end);
 }

@@ -54,6 +54,10 @@ public:
     void SetBackgroundColor(ColorRef color);
     // Number of characters in the pane, a paragraph break counting as one.
     int TextLength() const;
+    // Where the last composed line starts now (its later text may have been trimmed since).
+    int LastLineStart() const { return lastLineStart; }
+    // Paints a range over its text style (a highlight), keeping its pieces and links.
+    void MarkRange(int from, int to, const QTextCharFormat& format);
 
 protected:
     const CChatSettings& Settings() const { return settings; }
@@ -64,6 +68,8 @@ private:
     // Inserts text at the end in the format found there; returns where it starts.
     int InsertAtEnd(const QString& text);
     void ApplyStyle(int from, int to, int style);
+    // Makes the web and IRC addresses in a range links (never fetched; clicking opens them).
+    void MarkLinks(int from, int to);
     void MoveCaret(int position);
     // Puts the caret after an append and scrolls unless the pane is locked.
     void FinishAppend(int caret);
@@ -76,4 +82,5 @@ private:
     // Appends since the view was last settled that still have to scroll it.
     int pendingScrolls = 0;
     bool settlePosted = false;
+    int lastLineStart = 0;
 };

@@ -151,7 +151,7 @@ TEST_F(HelpWindowTest, ContentsListEveryPageAndTheIndexLeadsToThePage) {
     ASSERT_TRUE(WaitFor([&] { return window->Engine().contentModel()->rowCount() > 0; }));
     EXPECT_EQ(window->Panels()->currentIndex(), CHelpWindow::ContentsPanel);
     const QModelIndex guide = window->Engine().contentModel()->index(0, 0);
-    EXPECT_EQ(window->Engine().contentModel()->rowCount(guide), 16);
+    EXPECT_EQ(window->Engine().contentModel()->rowCount(guide), 17);
     EXPECT_TRUE(window->Browser()->toPlainText().contains("Getting started"));
 
     window->Panels()->setCurrentIndex(CHelpWindow::IndexPanel);

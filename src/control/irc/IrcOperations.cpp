@@ -278,10 +278,10 @@ void IrcOperations::enterRoom(CIrcRoom& room, const QString& name, const QString
     link.send(IrcLines::joinLine(name, key));
 }
 
-void IrcOperations::leaveRoom(CIrcRoom& room) {
+void IrcOperations::leaveRoom(CIrcRoom& room, const QString& reason) {
     if (room.phase == CIrcRoom::Phase::Idle || !link.hasConnection())
         return;
-    link.send(IrcLines::partLine(room.name));
+    link.send(IrcLines::partLine(room.name, reason));
 }
 
 void IrcOperations::removeRoom(CIrcRoom& room) {

@@ -46,7 +46,7 @@ public:
 
     // Room-level operations.
     void enterRoom(CIrcRoom& room, const QString& name, const QString& key);
-    void leaveRoom(CIrcRoom& room);
+    void leaveRoom(CIrcRoom& room, const QString& reason = {});
     void removeRoom(CIrcRoom& room);
     void sendRoomMessage(CIrcRoom& room, std::int32_t type, const QString& text);
     void inviteUser(CIrcRoom& room, const QString& nickname);

@@ -426,6 +426,10 @@ void CIrcSession::disconnect() {
     d->link().disconnect(d->settings().quitMessage);
 }
 
+void CIrcSession::disconnect(const QString& quitMessage) {
+    d->link().disconnect(quitMessage);
+}
+
 void CIrcSession::cancelLogOn() {
     d->link().cancelLogOn();
 }

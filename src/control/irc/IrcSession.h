@@ -34,6 +34,11 @@ public:
     void connectAndLogOn(const QString& server, const QString& nickname, const QString& userName,
                          const QString& realName, const QString& password);
     void disconnect();
+    void disconnect(const QString& quitMessage);
+    // A line as the user typed it, checked by the caller; false without a connection.
+    bool sendRawLine(const QByteArray& line);
+    // OPER; false when the arguments cannot make the line or there is no connection.
+    bool oper(const QString& name, const QString& password);
     void cancelLogOn();
     void listRooms(const CItemBag& query);
     void banUsers(const CItemBag& query, bool ban, const QString& reason, int minutes);
@@ -43,7 +48,7 @@ public:
 
     // Room-level operations.
     void enterRoom(CIrcRoom& room, const QString& name, const QString& key);
-    void leaveRoom(CIrcRoom& room);
+    void leaveRoom(CIrcRoom& room, const QString& reason = {});
     void removeRoom(CIrcRoom& room);
     void sendRoomMessage(CIrcRoom& room, std::int32_t type, const QString& text);
     void inviteUser(CIrcRoom& room, const QString& nickname);

@@ -1,3 +1,4 @@
+#include "control/irc/IrcLines.h"
 #include "control/irc/IrcSessionImpl.h"
 
 // The control's operations, carried out by IrcOperations.
@@ -27,8 +28,8 @@ void CIrcSession::enterRoom(CIrcRoom& room, const QString& name, const QString& 
     d->operations().enterRoom(room, name, key);
 }
 
-void CIrcSession::leaveRoom(CIrcRoom& room) {
-    d->operations().leaveRoom(room);
+void CIrcSession::leaveRoom(CIrcRoom& room, const QString& reason) {
+    d->operations().leaveRoom(room, reason);
 }
 
 void CIrcSession::removeRoom(CIrcRoom& room) {
@@ -67,4 +68,14 @@ void CIrcSession::changeRoomProperty(CIrcRoom& room, const QString& property,
 
 CItemBag CIrcSession::roomPropertyBag(const CIrcRoom& room, const QString& property) const {
     return d->operations().roomPropertyBag(room, property);
+}
+
+bool CIrcSession::sendRawLine(const QByteArray& line) {
+    return d->link().send(line);
+}
+
+bool CIrcSession::oper(const QString& name, const QString& password) {
+    if (password.isEmpty())
+        return false;
+    return d->link().send(IrcLines::operLine(name, password));
 }
