@@ -1,7 +1,6 @@
 #pragma once
 
 #include "chattypes/ConnectionState.h"
-
 #include "control/ControlOptions.h"
 #include "control/ItemBag.h"
 #include "control/RoomCollection.h"
