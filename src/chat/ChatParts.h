@@ -2,11 +2,13 @@
 
 #include "chat/AwayMode.h"
 #include "chat/ChatHost.h"
+#include "chat/ConversationLogger.h"
 #include "chat/IncomingMessages.h"
 #include "chat/Logon.h"
 #include "chat/MemberHandlers.h"
 #include "chat/MemberOperations.h"
 #include "chat/MessageAlert.h"
+#include "chat/Reconnector.h"
 #include "chat/RoomList.h"
 #include "chat/RoomProperties.h"
 #include "chat/RoomTabs.h"
@@ -33,6 +35,8 @@ public:
     CChatParts& operator=(const CChatParts&) = delete;
 
     CLogon& Logon() { return logon; }
+    CReconnector& Reconnector() { return reconnector; }
+    CConversationLogger& Logger() { return logger; }
     CRoomList& RoomList() { return roomList; }
     CRoomTabs& RoomTabs() { return roomTabs; }
     CMemberHandlers& Members() { return members; }
@@ -52,11 +56,13 @@ private:
     void WireMembers(CMsChatPr* control);
     void WireMessages(CMsChatPr* control);
     void WireOperations(CMsChatPr* control);
+    void WireLogs();
 
     CChatHost host;
     CRegistryStore store;
     CRoomTabs roomTabs;
     CRoomList roomList;
+    CReconnector reconnector;
     CLogon logon;
     CMemberHandlers members;
     CMessageAlert alert;
@@ -67,6 +73,7 @@ private:
     CMemberOperations memberOps;
     CServerOperations serverOps;
     CRoomProperties roomProperties;
+    CConversationLogger logger;
     // The receiver of the control's events: made last and gone first, so no event reaches a
     // part that is being destroyed.
     QObject receiver;

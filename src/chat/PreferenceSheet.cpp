@@ -1,6 +1,7 @@
 #include "chat/PreferenceSheet.h"
 
 #include "chat/PrefChatFormat.h"
+#include "chat/PrefLogs.h"
 #include "chat/PrefRoomSettings.h"
 #include "resources/StringTable.h"
 
@@ -21,6 +22,8 @@ CPreferenceSheet::CPreferenceSheet(CChatSettings& live, std::function<void()> pu
     colorPage = new CPrefRoomSettings(*this);
     pages->addTab(formatPage, formatPage->windowTitle());
     pages->addTab(colorPage, colorPage->windowTitle());
+    logsPage = new CPrefLogs(this);
+    pages->addTab(logsPage, logsPage->windowTitle());
     buttons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     buttons->setObjectName(QStringLiteral("buttons"));
@@ -39,6 +42,7 @@ CPreferenceSheet::CPreferenceSheet(CChatSettings& live, std::function<void()> pu
     connect(pages, &QTabWidget::currentChanged, this, &CPreferenceSheet::OpenPage);
     connect(formatPage, &CPrefChatFormat::Modified, this, &CPreferenceSheet::UpdateApply);
     connect(colorPage, &CPrefRoomSettings::Modified, this, &CPreferenceSheet::UpdateApply);
+    connect(logsPage, &CPrefLogs::Modified, this, &CPreferenceSheet::UpdateApply);
 }
 
 CPreferenceSheet::~CPreferenceSheet() = default;
@@ -69,6 +73,7 @@ void CPreferenceSheet::Apply() {
         formatPage->Apply();
     if (colorPage->IsOpen())
         colorPage->Apply();
+    logsPage->Apply();
     UpdateApply();
 }
 
@@ -88,8 +93,11 @@ void CPreferenceSheet::OpenPage(int index) {
         formatPage->Open();
     else if (index == 1 && !colorPage->IsOpen())
         colorPage->Open();
+    else if (index == 2 && !logsPage->IsOpen())
+        logsPage->Open();
 }
 
 void CPreferenceSheet::UpdateApply() {
-    ApplyButton()->setEnabled(formatPage->IsModified() || colorPage->IsModified());
+    ApplyButton()->setEnabled(formatPage->IsModified() || colorPage->IsModified() ||
+                              logsPage->IsModified());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class CPrefChatFormat;
+class CPrefLogs;
 class CPrefRoomSettings;
 class QDialogButtonBox;
 class QPushButton;
@@ -14,8 +15,8 @@ class QTabWidget;
 
 // The modal Preferences sheet: the "Format" and "Color/Style" pages over a working copy of the
 // live settings. Apply and OK copy the whole working copy into the live settings; Cancel drops
-// it, keeping what an earlier Apply copied. Nothing is written to the store here: the settings
-// are stored when the program ends.
+// it, keeping what an earlier Apply copied. The settings are stored when the program ends; only
+// the Logs page's own setting, which lives apart from them, is stored by its Apply.
 class CPreferenceSheet : public QDialog {
     Q_OBJECT
 
@@ -41,6 +42,7 @@ public:
 
     CPrefChatFormat* FormatPage() const { return formatPage; }
     CPrefRoomSettings* ColorPage() const { return colorPage; }
+    CPrefLogs* LogsPage() const { return logsPage; }
     QTabWidget* Pages() const { return pages; }
     QPushButton* OkButton() const;
     QPushButton* CancelButton() const;
@@ -59,5 +61,6 @@ private:
     QTabWidget* pages = nullptr;
     CPrefChatFormat* formatPage = nullptr;
     CPrefRoomSettings* colorPage = nullptr;
+    CPrefLogs* logsPage = nullptr;
     QDialogButtonBox* buttons = nullptr;
 };

@@ -55,6 +55,10 @@ public:
     // Number of characters in the pane, a paragraph break counting as one.
     int TextLength() const;
 
+signals:
+    // Text went onto the end of the pane, as it shows there (a line ends with its "\n").
+    void TextAppended(const QString& text);
+
 protected:
     const CChatSettings& Settings() const { return settings; }
 
