@@ -149,8 +149,11 @@ void CMainFrame::UpdateStatusPanes() {
         if (panes[size_t(i)]->text() != text)
             panes[size_t(i)]->setText(text);
     }
-    const QString connection = LoadQString(IDS_PROTOCOL_PREFIX + state.ServerProtocol()) +
-                               LoadQString(IDS_CONNECTION_STATE + ToInt(state.Connection()));
+    const QString connection =
+        state.ReconnectPending()
+            ? QString::fromStdString(state.ReconnectText())
+            : LoadQString(IDS_PROTOCOL_PREFIX + state.ServerProtocol()) +
+                  LoadQString(IDS_CONNECTION_STATE + ToInt(state.Connection()));
     if (panes[3]->text() != connection)
         panes[3]->setText(connection);
 }

@@ -113,7 +113,7 @@ void CGabbexView::InstallConnectionCommands() {
         ui.Enable(state.IsConnection(ConnectionState::Disconnected));
     });
     commands.SetUpdateRule(ID_LOGOUT, [this](CCmdUI& ui) {
-        ui.Enable(ConnectedOrConnecting(state.Connection()));
+        ui.Enable(ConnectedOrConnecting(state.Connection()) || state.ReconnectPending());
         const bool cancels = state.IsConnection(ConnectionState::Connecting) ||
                              state.IsConnection(ConnectionState::LoggingOn);
         ui.SetText(LoadQString(cancels ? IDS_CANCEL_LOGIN : IDS_LOGOUT));
@@ -255,6 +255,8 @@ void CGabbexView::ShowPreferences() {
     if (chat)
         sheet.AddHighlightsPage(chat->Highlighter());
     prompter.DoModal(sheet);
+    if (chat)
+        chat->Logger().SetEnabled(CConversationLogger::StoredSetting(CRegistryStore()));
 }
 
 void CGabbexView::PushColors() {

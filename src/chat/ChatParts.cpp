@@ -1,25 +1,30 @@
 #include "chat/ChatParts.h"
 
+#include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
+#include "chat/LogPath.h"
 #include "chat/ViewState.h"
 #include "control/MsChatPr.h"
+#include "display/History.h"
+#include "settings/TextFormatData.h"
 
 CChatParts::CChatParts(const CChatHost& host, CMsChatPr* control, TranslateFunction translate,
                        CRegistryStore store, int workers)
     : host(host), store(std::move(store)), roomTabs(host), roomList(host, roomTabs),
-      logon(host, this->store, roomList), members(host), alert(host, this->store),
-      conversation(host, std::move(translate), workers),
+      reconnector(host, roomTabs), logon(host, this->store, roomList, reconnector), members(host),
+      alert(host, this->store), conversation(host, std::move(translate), workers),
       incoming(host, conversation, roomTabs, alert), sending(host, conversation),
       away(host, conversation, sending), memberOps(host), serverOps(host),
       roomProperties(host, conversation),
       slashCommands(host,
                     {roomTabs, roomList, sending, away, memberOps, serverOps, roomProperties}),
-      completion(host), highlighter(this->store) {
+      completion(host), highlighter(this->store), logger(CLogPath::DefaultBase()) {
     incoming.SetHighlighter(&highlighter);
     QObject::connect(&roomTabs, &CRoomTabs::RoomEntered, &receiver,
                      [this](int index, const std::string& language) {
                          conversation.SetRoomLanguageOnEntering(index, language);
                      });
+    WireLogs();
     if (!control)
         return;
     WireConnection(control);
@@ -38,11 +43,16 @@ void CChatParts::WireConnection(CMsChatPr* control) {
                                                                 ? control->ServerProtocol()
                                                                 : -1);
                          serverOps.ConnectionStateChanged(newState);
+                         if (newState == ConnectionState::Connecting)
+                             logger.SetNetwork(
+                                 CLogPath::NetworkOf(QString::fromStdString(reconnector.Server())));
                          logon.ConnectionStateChanged(newState);
+                         reconnector.ConnectionStateChanged(newState);
                      });
     QObject::connect(control, &CMsChatPr::ConnectionError, &receiver,
                      [this](std::int32_t code, const std::string& description, const CVariant&) {
-                         logon.ConnectionError(code, description);
+                         if (!reconnector.TakeConnectionError(code, description))
+                             logon.ConnectionError(code, description);
                      });
     QObject::connect(control, &CMsChatPr::ServerTextReceived, &receiver,
                      [this](std::int32_t kind, const std::string& text) {
@@ -54,7 +64,11 @@ void CChatParts::WireRooms(CMsChatPr* control) {
     // The record of a room that closed is gone before its waiting lines are forgotten.
     QObject::connect(control, &CMsChatPr::RoomStateChanged, &receiver,
                      [this](const CRoomObject& room, std::int32_t state) {
-                         roomTabs.RoomStateChanged(room, state);
+                         // A drop keeps the rooms' tabs for the reconnection.
+                         if (state == 0 && reconnector.KeepsRooms())
+                             reconnector.RoomDropped(room);
+                         else
+                             roomTabs.RoomStateChanged(room, state);
                          if (state == 0)
                              conversation.ForgetGoneRoom(room);
                      });
@@ -132,15 +146,18 @@ void CChatParts::WireMembers(CMsChatPr* control) {
 void CChatParts::WireMessages(CMsChatPr* control) {
     QObject::connect(control, &CMsChatPr::RoomMessageReceived, &receiver,
                      [this](const CRoomObject& room, const std::string& sender, std::int32_t type,
-                            const CVariant& text, const CVariant&, const CVariant&) {
+                            const CVariant& text, const CVariant& time, const CVariant&) {
                          if (CChatRoom* record = host.state.RoomRecord(room))
                              CNickCompletion::Spoke(*record, sender);
-                         incoming.RoomMessageReceived(room, sender, type, text);
+                         incoming.RoomMessageReceived(room, sender, type, text,
+                                                      CIncomingMessages::ServerTime(time));
                      });
-    QObject::connect(
-        control, &CMsChatPr::PrivateMessageReceived, &receiver,
-        [this](const std::string& sender, std::int32_t type, const CVariant& text,
-               const CVariant&) { incoming.PrivateMessageReceived(sender, type, text); });
+    QObject::connect(control, &CMsChatPr::PrivateMessageReceived, &receiver,
+                     [this](const std::string& sender, std::int32_t type, const CVariant& text,
+                            const CVariant& time) {
+                         incoming.PrivateMessageReceived(sender, type, text,
+                                                         CIncomingMessages::ServerTime(time));
+                     });
 }
 
 void CChatParts::WireOperations(CMsChatPr* control) {
@@ -160,4 +177,19 @@ void CChatParts::WireOperations(CMsChatPr* control) {
                                  members.MemberPropertiesReceived(room, member);
                              });
                      });
+}
+
+void CChatParts::WireLogs() {
+    logger.SetEnabled(CConversationLogger::StoredSetting(store));
+    logger.SetReport([this](const QString& text) {
+        if (CHistory* pane = host.panes.ServerPane())
+            pane->AppendStyled(StyleNotice, text.toStdString() + "\n");
+    });
+    if (CHistory* pane = host.panes.ServerPane())
+        logger.Attach(*pane, QString::fromLatin1(CConversationLogger::kServerLogName));
+    // A room's log follows its pane from the moment it is entered (again).
+    QObject::connect(&roomTabs, &CRoomTabs::RoomEntered, &receiver, [this](int index) {
+        if (CChatRoom* room = host.state.RoomAt(index))
+            logger.Attach(*room->history, QString::fromStdString(room->roomName));
+    });
 }

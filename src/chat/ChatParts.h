@@ -2,6 +2,7 @@
 
 #include "chat/AwayMode.h"
 #include "chat/ChatHost.h"
+#include "chat/ConversationLogger.h"
 #include "chat/Highlighter.h"
 #include "chat/IncomingMessages.h"
 #include "chat/Logon.h"
@@ -9,6 +10,7 @@
 #include "chat/MemberOperations.h"
 #include "chat/MessageAlert.h"
 #include "chat/NickCompletion.h"
+#include "chat/Reconnector.h"
 #include "chat/RoomList.h"
 #include "chat/RoomProperties.h"
 #include "chat/RoomTabs.h"
@@ -36,6 +38,8 @@ public:
     CChatParts& operator=(const CChatParts&) = delete;
 
     CLogon& Logon() { return logon; }
+    CReconnector& Reconnector() { return reconnector; }
+    CConversationLogger& Logger() { return logger; }
     CRoomList& RoomList() { return roomList; }
     CRoomTabs& RoomTabs() { return roomTabs; }
     CMemberHandlers& Members() { return members; }
@@ -58,11 +62,13 @@ private:
     void WireMembers(CMsChatPr* control);
     void WireMessages(CMsChatPr* control);
     void WireOperations(CMsChatPr* control);
+    void WireLogs();
 
     CChatHost host;
     CRegistryStore store;
     CRoomTabs roomTabs;
     CRoomList roomList;
+    CReconnector reconnector;
     CLogon logon;
     CMemberHandlers members;
     CMessageAlert alert;
@@ -76,6 +82,7 @@ private:
     CSlashCommands slashCommands;
     CNickCompletion completion;
     CHighlighter highlighter;
+    CConversationLogger logger;
     // The receiver of the control's events: made last and gone first, so no event reaches a
     // part that is being destroyed.
     QObject receiver;

@@ -31,6 +31,8 @@ public:
     CRoomCollection roomCollection;
     CRoomObject roomObject;
     std::string roomName;
+    // The key the room was last entered with, for entering it again after a reconnection.
+    std::string roomEnterKey;
     std::string topic;
     std::int32_t maxMemberCount = 0;
     std::int32_t roomModes = 0;

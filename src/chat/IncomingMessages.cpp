@@ -121,8 +121,17 @@ void CIncomingMessages::Alert(CChatSounds::Event event) {
     alert.AlertMessage(event);
 }
 
+QDateTime CIncomingMessages::ServerTime(const CVariant& value) {
+    if (!value.IsString())
+        return {};
+    const QDateTime time =
+        QDateTime::fromString(QString::fromStdString(value.ToString()), Qt::ISODateWithMs);
+    return time.isValid() ? time.toLocalTime() : QDateTime();
+}
+
 void CIncomingMessages::RoomMessageReceived(const CRoomObject& room, const std::string& sender,
-                                            std::int32_t type, const CVariant& value) {
+                                            std::int32_t type, const CVariant& value,
+                                            const QDateTime& when) {
     if (!AcceptsRoomMessage(type, value))
         return;
     const std::string text = value.Text();
@@ -137,7 +146,7 @@ void CIncomingMessages::RoomMessageReceived(const CRoomObject& room, const std::
         conversation.PostRoomLine(room,
                                   [sender, text](CChatRoom& r) { MarkAway(r, sender, text); });
     }
-    ShowInRoom(*record, sender, type, text);
+    ShowInRoom(*record, sender, type, text, when);
     Alert(SoundFor(type));
 }
 
@@ -156,16 +165,16 @@ void CIncomingMessages::MarkAway(CChatRoom& room, const std::string& sender,
 }
 
 void CIncomingMessages::ShowInRoom(CChatRoom& room, const std::string& sender, std::int32_t type,
-                                   const std::string& text) {
+                                   const std::string& text, const QDateTime& when) {
     const std::string roomText = host.settings.format.stripCodes ? StripControlCodes(text) : text;
     const CRoomLanguages languages = CRoomLanguages::Of(room);
-    const auto show = [sender, type, roomText, alert = &alert, state = &host.state,
+    const auto show = [sender, type, roomText, when, alert = &alert, state = &host.state,
                        panes = &host.panes,
                        highlighter = highlighter](const CTranslatedLine& line, CChatRoom& r) {
-        CTranslatedLines::AddLine(*r.history, sender, type, line);
+        CTranslatedLines::AddLine(*r.history, sender, type, line, when);
         const int lineStart = r.history->LastLineStart();
         if (line.text.roomTextLine)
-            r.history->AddMessageLine(sender, MessageType::RoomText, roomText, std::string());
+            r.history->AddMessageLine(sender, MessageType::RoomText, roomText, std::string(), when);
         const bool highlighted =
             highlighter && highlighter->Highlights(sender, type, line.text.shownText, roomText,
                                                    state->OwnNickname());
@@ -203,43 +212,45 @@ void CIncomingMessages::ShowInRoom(CChatRoom& room, const std::string& sender, s
 }
 
 void CIncomingMessages::PrivateMessageReceived(const std::string& sender, std::int32_t type,
-                                               const CVariant& value) {
+                                               const CVariant& value, const QDateTime& when) {
     const std::string text = value.Text();
     if (type == MessageType::Say) {
-        ShowPrivateInRoom(sender, text);
+        ShowPrivateInRoom(sender, text, when);
         Alert(CChatSounds::Whispers);
     }
     // Every plain private message is also logged in the server pane.
     if (type < MessageType::Whisper && value.IsString()) {
-        LogPrivateMessage(sender, type, text, StyleNotice);
+        LogPrivateMessage(sender, type, text, StyleNotice, when);
         host.panes.SetTabMark(kServerTab, kMarkPrivateLogged);
         Alert(CChatSounds::Notice);
     }
 }
 
-void CIncomingMessages::ShowPrivateInRoom(const std::string& sender, const std::string& text) {
+void CIncomingMessages::ShowPrivateInRoom(const std::string& sender, const std::string& text,
+                                          const QDateTime& when) {
     if (host.state.IsRoomTab() && roomTabs.RoomHasMember(host.state.CurrentTab(), sender)) {
-        ShowInRoom(*host.state.CurrentRoom(), sender, MessageType::Whisper, text);
+        ShowInRoom(*host.state.CurrentRoom(), sender, MessageType::Whisper, text, when);
         return;
     }
     const int index = roomTabs.FindRoomWithMember(sender);
     if (index >= CViewState::kFirstRoomTab) {
-        ShowInRoom(*host.state.RoomAt(index), sender, MessageType::Whisper, text);
+        ShowInRoom(*host.state.RoomAt(index), sender, MessageType::Whisper, text, when);
         host.panes.SetTabMark(index, kMarkWhisper);
         return;
     }
-    LogPrivateMessage(sender, MessageType::Whisper, text, StyleWhisper);
+    LogPrivateMessage(sender, MessageType::Whisper, text, StyleWhisper, when);
     host.panes.SetTabMark(kServerTab, kMarkWhisper);
     alert.AlertAttention({CAttention::Kind::PrivateMessage, sender, std::string(), text});
 }
 
 void CIncomingMessages::LogPrivateMessage(const std::string& sender, std::int32_t type,
-                                          const std::string& text, int style) {
+                                          const std::string& text, int style,
+                                          const QDateTime& when) {
     CHistory* pane = host.panes.ServerPane();
     if (!pane)
         return;
     pane->AppendStyled(style, kPrivateFrom);
-    pane->AddMessageLine(sender, type, text, std::string());
+    pane->AddMessageLine(sender, type, text, std::string(), when);
 }
 
 void CIncomingMessages::RoomError(const CRoomObject& room, std::int32_t code,

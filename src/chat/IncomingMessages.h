@@ -6,6 +6,8 @@
 #include "control/Variant.h"
 #include "sound/ChatSounds.h"
 
+#include <QDateTime>
+
 #include <cstdint>
 #include <string>
 
@@ -23,16 +25,22 @@ public:
     CIncomingMessages(const CChatHost& host, CSendReceive& conversation, CRoomTabs& roomTabs,
                       CMessageAlert& alert);
 
+    // `when` is the server's time of the line (server-time), invalid when it gave none.
     void RoomMessageReceived(const CRoomObject& room, const std::string& sender, std::int32_t type,
-                             const CVariant& text);
-    void PrivateMessageReceived(const std::string& sender, std::int32_t type, const CVariant& text);
+                             const CVariant& text, const QDateTime& when = {});
+    void PrivateMessageReceived(const std::string& sender, std::int32_t type, const CVariant& text,
+                                const QDateTime& when = {});
     void RoomError(const CRoomObject& room, std::int32_t code, const std::string& description);
     void InvitationReceived(const std::string& roomName, const CItemBag& inviter);
 
     // Shows a received text in a room through the incoming translation, with its room-text line
     // when the room shows one.
     void ShowInRoom(CChatRoom& room, const std::string& sender, std::int32_t type,
-                    const std::string& text);
+                    const std::string& text, const QDateTime& when = {});
+
+    // The time a line carries from the server (an ISO 8601 text), invalid when it has none or
+    // the text is no time.
+    static QDateTime ServerTime(const CVariant& value);
 
     // Lines that name the user are shown highlighted and mark their tab.
     void SetHighlighter(const CHighlighter* lines) { highlighter = lines; }
@@ -49,9 +57,10 @@ public:
 private:
     // An away notice changes the sender's row image: away, or back to the remembered image.
     static void MarkAway(CChatRoom& room, const std::string& sender, const std::string& text);
-    void ShowPrivateInRoom(const std::string& sender, const std::string& text);
+    void ShowPrivateInRoom(const std::string& sender, const std::string& text,
+                           const QDateTime& when);
     void LogPrivateMessage(const std::string& sender, std::int32_t type, const std::string& text,
-                           int style);
+                           int style, const QDateTime& when);
     void Alert(CChatSounds::Event event);
 
     CChatHost host;

@@ -5,6 +5,7 @@
 #include "chat/CommandTable.h"
 #include "chat/LogonDlg.h"
 #include "chat/Prompter.h"
+#include "chat/Reconnector.h"
 #include "chat/RoomList.h"
 #include "chat/ViewState.h"
 #include "control/DispatchException.h"
@@ -26,8 +27,9 @@ constexpr int kLastServerTextKind = 4;
 
 } // namespace
 
-CLogon::CLogon(const CChatHost& host, const CRegistryStore& store, CRoomList& roomList)
-    : host(host), store(store), roomList(roomList) {
+CLogon::CLogon(const CChatHost& host, const CRegistryStore& store, CRoomList& roomList,
+               CReconnector& reconnector)
+    : host(host), store(store), roomList(roomList), reconnector(reconnector) {
     exitProcess = [this](int code) {
         // Under a scripted prompter (tests) the process must live on to report.
         if (this->host.prompter.IsScripted()) {
@@ -41,6 +43,8 @@ CLogon::CLogon(const CChatHost& host, const CRegistryStore& store, CRoomList& ro
 }
 
 void CLogon::LogInCommand() {
+    // A new log-on replaces a reconnection that is waiting.
+    reconnector.Stop();
     CLogonDlg dialog(store, host.prompter, host.panes.DialogParent());
     dialog.SetShowHelpContents([this] { host.commands.Run(ID_HELP_CONTENTS); });
     dialog.LoadEntries();
@@ -61,7 +65,10 @@ void CLogon::LogInCommand() {
     try {
         control->ConnectAndLogOn(
             dialog.ServerText(), dialog.nickname, CVariant::String(dialog.userName),
-            CVariant::String(dialog.realName), CVariant::String(dialog.password), CVariant());
+            CVariant::String(dialog.realName), CVariant::String(dialog.password),
+            CVariant::String(dialog.clientCertificate));
+        reconnector.Remember({dialog.ServerText(), dialog.nickname, dialog.userName,
+                              dialog.realName, dialog.password, dialog.clientCertificate});
     } catch (const CDispatchException& error) {
         ConnectionError(error.code(), error.description());
     }
@@ -70,7 +77,10 @@ void CLogon::LogInCommand() {
 void CLogon::LogOutCommand() {
     if (CHistory* pane = host.panes.ServerPane())
         pane->AppendStyled(StyleQuit, "\n");
-    if (CMsChatPr* control = host.panes.Control()) {
+    reconnector.Stop();
+    CMsChatPr* control = host.panes.Control();
+    // Waiting to reconnect there is no connection left to end.
+    if (control && !host.state.IsConnection(ConnectionState::Disconnected)) {
         try {
             if (host.state.IsConnection(ConnectionState::Connecting) ||
                 host.state.IsConnection(ConnectionState::LoggingOn))
@@ -86,6 +96,9 @@ void CLogon::LogOutCommand() {
 
 void CLogon::ConnectionStateChanged(ConnectionState newState) {
     if (newState != ConnectionState::LoggedOn)
+        return;
+    // Back after a drop: the rooms are entered again, and the room list stays as it was.
+    if (reconnector.Active())
         return;
     if (host.state.ListRoomsAtLogon())
         host.commands.Run(ID_LIST_ROOMS);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class CReconnector;
 class CRegistryStore;
 class CRoomList;
 
@@ -19,7 +20,8 @@ public:
     // How the program ends when the user leaves the logon dialog with Exit.
     using ExitProcess = std::function<void(int code)>;
 
-    CLogon(const CChatHost& host, const CRegistryStore& store, CRoomList& roomList);
+    CLogon(const CChatHost& host, const CRegistryStore& store, CRoomList& roomList,
+           CReconnector& reconnector);
     void SetExitProcess(ExitProcess exit) { exitProcess = std::move(exit); }
 
     // The server the next Log in offers instead of the remembered one, once (a link the
@@ -44,6 +46,7 @@ private:
     CChatHost host;
     const CRegistryStore& store;
     CRoomList& roomList;
+    CReconnector& reconnector;
     ExitProcess exitProcess;
     // The kind of the last server text shown, across the whole run; none at first.
     std::int32_t lastServerTextKind = -1;

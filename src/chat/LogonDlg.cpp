@@ -1,13 +1,16 @@
 #include "chat/LogonDlg.h"
 
 #include "chat/Prompter.h"
+#include "control/ClientCertificate.h"
 #include "resources/StringTable.h"
 #include "settings/Registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -107,12 +110,37 @@ void CLogonDlg::BuildFields() {
     connect(useTlsBox, &QCheckBox::clicked, this, [this] { useTlsChanged = true; });
     connect(portEdit, &QLineEdit::textEdited, this, &CLogonDlg::PortEdited);
 
+    certificateLabel = new QLabel(this);
+    certificateLabel->setObjectName(QStringLiteral("certificateFingerprint"));
+    certificateLabel->setTextFormat(Qt::PlainText);
+    certificateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    certificateButton = new QPushButton(QStringLiteral("C&hoose..."), this);
+    certificateButton->setObjectName(QStringLiteral("certificateChoose"));
+    certificateClear = new QPushButton(QStringLiteral("&None"), this);
+    certificateClear->setObjectName(QStringLiteral("certificateNone"));
+    connect(certificateButton, &QPushButton::clicked, this, [this] {
+        const QString path = chooseCertificate
+                                 ? chooseCertificate()
+                                 : QFileDialog::getOpenFileName(
+                                       this, QStringLiteral("Client certificate"), QString(),
+                                       QStringLiteral("PEM files (*.pem);;All files (*)"));
+        if (!path.isEmpty())
+            SetClientCertificate(path);
+    });
+    connect(certificateClear, &QPushButton::clicked, this, [this] { SetClientCertificate({}); });
+    auto* certificateRow = new QHBoxLayout;
+    certificateRow->addWidget(certificateLabel, 1);
+    certificateRow->addWidget(certificateButton);
+    certificateRow->addWidget(certificateClear);
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Server: <required; public networks are in the list>"), serverBox);
     form->addRow(QStringLiteral("Port Number: <optional>"), portEdit);
     form->addRow(QString(), useTlsBox);
     form->addRow(QStringLiteral("Password: <optional, required on non-public servers>"),
                  passwordEdit);
+    form->addRow(QStringLiteral("Client certificate: <optional, for SASL EXTERNAL over TLS>"),
+                 certificateRow);
     form->addRow(QStringLiteral("Nickname: <required, at least one alpha-numeric>"), nicknameEdit);
     form->addRow(QStringLiteral("User Name: <optional, defaults to logon name>"), userNameEdit);
     form->addRow(QStringLiteral("Email Address: <optional>"), realNameEdit);
@@ -172,6 +200,9 @@ void CLogonDlg::LoadEntries() {
     listRooms = ReadFlag("ListRooms", true);
     displayHelp = ReadFlag("DisplayHelp", true);
     useTls = ReadFlag("UseTLS", false);
+    clientCertificate = ReadEntry("ClientCertificate", {});
+    certificateAtOpen = clientCertificate;
+    ShowCertificate();
     port.clear();
     password.clear();
 
@@ -249,6 +280,8 @@ void CLogonDlg::accept() {
         WriteEntry("DisplayHelp", displayHelp ? "true" : "false");
     if (useTlsChanged)
         WriteEntry("UseTLS", useTls ? "true" : "false");
+    if (clientCertificate != certificateAtOpen)
+        WriteEntry("ClientCertificate", clientCertificate);
     // The password leaves the dialog only through its field value; the field forgets it.
     passwordEdit->clear();
     QDialog::accept();
@@ -264,4 +297,38 @@ std::string CLogonDlg::ServerText() const {
     if (useTls)
         return host + ":+" + (port.empty() ? std::string(kTlsPort) : port);
     return host + ":" + port;
+}
+
+bool CLogonDlg::SetClientCertificate(const QString& path) {
+    if (path.isEmpty()) {
+        clientCertificate.clear();
+        ShowCertificate();
+        return true;
+    }
+    CClientCertificate certificate;
+    QString problem;
+    if (!certificate.Load(path, problem)) {
+        prompter.MessageBox(problem);
+        return false;
+    }
+    clientCertificate = path.toStdString();
+    ShowCertificate();
+    return true;
+}
+
+void CLogonDlg::ShowCertificate() {
+    if (clientCertificate.empty()) {
+        certificateLabel->setText(QStringLiteral("None"));
+        certificateClear->setEnabled(false);
+        return;
+    }
+    CClientCertificate certificate;
+    QString problem;
+    // A remembered file that went away or changed shows as such; the log-on then says why.
+    certificateLabel->setText(
+        certificate.Load(Q(clientCertificate), problem)
+            ? certificate.FingerprintText()
+            : QStringLiteral("%1 (cannot be read)").arg(Q(clientCertificate)));
+    certificateLabel->setToolTip(Q(clientCertificate));
+    certificateClear->setEnabled(true);
 }

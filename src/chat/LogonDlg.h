@@ -11,7 +11,9 @@ class CPrompter;
 class CRegistryStore;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // Dialog 138: where and as whom to log on. The entries the user changes are remembered in the
 // store; the port and the password never are, and the password is never logged.
@@ -32,6 +34,14 @@ public:
     // Puts a server into the fields after LoadEntries, as if the user had typed it.
     void PresetServer(const std::string& host, const std::string& port, bool tls);
     void SetShowHelpContents(std::function<void()> show) { showHelpContents = std::move(show); }
+    // Asks for the client certificate file; an empty name means the user cancelled. A file
+    // dialog unless a test sets another.
+    void SetCertificateChooser(std::function<QString()> choose) {
+        chooseCertificate = std::move(choose);
+    }
+    // Takes a certificate file as if the user had chosen it: shows its fingerprint, or says why
+    // it cannot be used (and keeps the one before). An empty path clears the choice.
+    bool SetClientCertificate(const QString& path);
 
     // The server text for the control: "host", "host:port", or "host:+port" for TLS.
     std::string ServerText() const;
@@ -49,6 +59,8 @@ public:
     bool listRooms = true;
     bool displayHelp = true;
     bool useTls = false;
+    // The PEM file with the certificate and key for SASL EXTERNAL; empty for none.
+    std::string clientCertificate;
 
     // Set when the user changed the field since LoadEntries.
     bool nicknameChanged = false;
@@ -67,6 +79,9 @@ public:
     QCheckBox* ListRoomsBox() const { return listRoomsBox; }
     QCheckBox* DisplayHelpBox() const { return displayHelpBox; }
     QCheckBox* UseTlsBox() const { return useTlsBox; }
+    QLabel* CertificateLabel() const { return certificateLabel; }
+    QPushButton* CertificateButton() const { return certificateButton; }
+    QPushButton* CertificateClearButton() const { return certificateClear; }
 
     // The preset list of the server field: the default host first, then public networks.
     static std::span<const std::string_view> PresetServers();
@@ -80,10 +95,13 @@ private:
     void WriteEntry(const char* name, const std::string& value) const;
     bool ReadFlag(const char* name, bool fallback) const;
     void PortEdited(const QString& text);
+    void ShowCertificate();
 
     const CRegistryStore& store;
     CPrompter& prompter;
     std::function<void()> showHelpContents;
+    std::function<QString()> chooseCertificate;
+    std::string certificateAtOpen;
     std::string serverAtOpen;
 
     QComboBox* serverBox = nullptr;
@@ -95,4 +113,7 @@ private:
     QCheckBox* listRoomsBox = nullptr;
     QCheckBox* displayHelpBox = nullptr;
     QCheckBox* useTlsBox = nullptr;
+    QLabel* certificateLabel = nullptr;
+    QPushButton* certificateButton = nullptr;
+    QPushButton* certificateClear = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "chat/PrefChatFormat.h"
 #include "chat/PrefHighlights.h"
+#include "chat/PrefLogs.h"
 #include "chat/PrefRoomSettings.h"
 #include "resources/StringTable.h"
 
@@ -22,6 +23,8 @@ CPreferenceSheet::CPreferenceSheet(CChatSettings& live, std::function<void()> pu
     colorPage = new CPrefRoomSettings(*this);
     pages->addTab(formatPage, formatPage->windowTitle());
     pages->addTab(colorPage, colorPage->windowTitle());
+    logsPage = new CPrefLogs(this);
+    pages->addTab(logsPage, logsPage->windowTitle());
     buttons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     buttons->setObjectName(QStringLiteral("buttons"));
@@ -40,6 +43,7 @@ CPreferenceSheet::CPreferenceSheet(CChatSettings& live, std::function<void()> pu
     connect(pages, &QTabWidget::currentChanged, this, &CPreferenceSheet::OpenPage);
     connect(formatPage, &CPrefChatFormat::Modified, this, &CPreferenceSheet::UpdateApply);
     connect(colorPage, &CPrefRoomSettings::Modified, this, &CPreferenceSheet::UpdateApply);
+    connect(logsPage, &CPrefLogs::Modified, this, &CPreferenceSheet::UpdateApply);
 }
 
 CPreferenceSheet::~CPreferenceSheet() = default;
@@ -72,6 +76,7 @@ void CPreferenceSheet::Apply() {
         colorPage->Apply();
     if (highlightsPage)
         highlightsPage->Apply();
+    logsPage->Apply();
     UpdateApply();
 }
 
@@ -99,9 +104,12 @@ void CPreferenceSheet::OpenPage(int index) {
         formatPage->Open();
     else if (index == 1 && !colorPage->IsOpen())
         colorPage->Open();
+    else if (index == 2 && !logsPage->IsOpen())
+        logsPage->Open();
 }
 
 void CPreferenceSheet::UpdateApply() {
     ApplyButton()->setEnabled(formatPage->IsModified() || colorPage->IsModified() ||
+                              logsPage->IsModified() ||
                               (highlightsPage && highlightsPage->IsModified()));
 }

@@ -9,6 +9,7 @@
 class CHighlighter;
 class CPrefChatFormat;
 class CPrefHighlights;
+class CPrefLogs;
 class CPrefRoomSettings;
 class QDialogButtonBox;
 class QPushButton;
@@ -16,8 +17,8 @@ class QTabWidget;
 
 // The modal Preferences sheet: the "Format" and "Color/Style" pages over a working copy of the
 // live settings. Apply and OK copy the whole working copy into the live settings; Cancel drops
-// it, keeping what an earlier Apply copied. Nothing is written to the store here: the settings
-// are stored when the program ends.
+// it, keeping what an earlier Apply copied. The settings are stored when the program ends; only
+// the Logs page's own setting, which lives apart from them, is stored by its Apply.
 class CPreferenceSheet : public QDialog {
     Q_OBJECT
 
@@ -46,6 +47,7 @@ public:
     CPrefChatFormat* FormatPage() const { return formatPage; }
     CPrefRoomSettings* ColorPage() const { return colorPage; }
     CPrefHighlights* HighlightsPage() const { return highlightsPage; }
+    CPrefLogs* LogsPage() const { return logsPage; }
     QTabWidget* Pages() const { return pages; }
     QPushButton* OkButton() const;
     QPushButton* CancelButton() const;
@@ -65,5 +67,6 @@ private:
     CPrefChatFormat* formatPage = nullptr;
     CPrefRoomSettings* colorPage = nullptr;
     CPrefHighlights* highlightsPage = nullptr;
+    CPrefLogs* logsPage = nullptr;
     QDialogButtonBox* buttons = nullptr;
 };

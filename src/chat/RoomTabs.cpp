@@ -70,13 +70,9 @@ void CRoomTabs::EnterRoomAt(int index, const std::string& name, const std::strin
     CChatRoom* room = host.state.RoomAt(index);
     if (!room)
         return;
-    room->roomName = name;
     room->tabIndex = index;
-    room->roomKey = name + std::to_string(index);
     try {
-        room->roomObject =
-            room->roomCollection.AddRoom(CVariant::Long(1), CVariant::String(room->roomKey));
-        room->roomObject.EnterRoom(CVariant::String(name), CVariant::String(key));
+        MakeRoomObject(*room, name, key);
     } catch (const CDispatchException& error) {
         // No state event will ever come for a room the control refused to enter: say why
         // and give the tab up instead of leaving it behind empty.
@@ -94,6 +90,32 @@ void CRoomTabs::EnterRoomAt(int index, const std::string& name, const std::strin
     host.panes.SetTabText(index, name);
     host.panes.SelectTab(host.state.LastTab());
     host.panes.Refresh();
+}
+
+void CRoomTabs::MakeRoomObject(CChatRoom& room, const std::string& name, const std::string& key) {
+    room.roomName = name;
+    room.roomEnterKey = key;
+    room.roomKey = name + std::to_string(room.tabIndex);
+    room.roomObject =
+        room.roomCollection.AddRoom(CVariant::Long(1), CVariant::String(room.roomKey));
+    room.roomObject.EnterRoom(CVariant::String(name), CVariant::String(key));
+}
+
+bool CRoomTabs::ReenterRoomAt(int index) {
+    CChatRoom* room = host.state.RoomAt(index);
+    if (!room)
+        return false;
+    DropRoomObject(*room);
+    room->tabIndex = index;
+    room->roomPropertiesReceived = false;
+    try {
+        MakeRoomObject(*room, room->roomName, room->roomEnterKey);
+    } catch (const CDispatchException& error) {
+        room->history->AppendStyled(StyleQuit, error.description() + "\n");
+        RemoveRoomTab(index);
+        return false;
+    }
+    return true;
 }
 
 void CRoomTabs::EnterRoomByName(const std::string& name, const std::string& key) {

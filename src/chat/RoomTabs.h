@@ -27,6 +27,10 @@ public:
     void EnterRoomAt(int index, const std::string& name, const std::string& key);
     // Opens a new tab for the room unless it is open already (message 23005 then).
     void EnterRoomByName(const std::string& name, const std::string& key);
+    // Enters the room of a kept tab again, with the key it was entered with, after logging on
+    // anew; the tab, its conversation and languages stay. False when the control refused and the
+    // tab closed.
+    bool ReenterRoomAt(int index);
     // Drops a room and closes the gap; the tab at its place (or the one before) is selected.
     void RemoveRoomTab(int index);
     // Whether a room tab holds a room of exactly this name.
@@ -58,6 +62,8 @@ signals:
 
 private:
     void DropRoomObject(CChatRoom& room);
+    // Makes the room object of a record and asks to enter; the control's refusal is thrown.
+    static void MakeRoomObject(CChatRoom& room, const std::string& name, const std::string& key);
     void AskKeyAgain(const CRoomObject& room);
     void ShowMessage(int stringId);
 

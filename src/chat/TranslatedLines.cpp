@@ -35,9 +35,9 @@ std::string CTranslatedLines::ShownText(const CTranslatedLine& line) {
 }
 
 void CTranslatedLines::AddLine(CHistory& pane, const std::string& sender, std::int32_t type,
-                               const CTranslatedLine& line) {
+                               const CTranslatedLine& line, const QDateTime& when) {
     const std::string shown = ShownText(line);
-    pane.AddMessageLine(sender, type, shown, std::string());
+    pane.AddMessageLine(sender, type, shown, std::string(), when);
     // Lines that met no translation at all carry nothing.
     if (!line.translated && line.failure.empty() && line.detected == 0)
         return;

@@ -3,6 +3,8 @@
 #include "chat/ChatHost.h"
 #include "translation/LineTranslation.h"
 
+#include <QDateTime>
+
 #include <cstdint>
 #include <string>
 
@@ -22,7 +24,7 @@ public:
 
     // Appends an incoming line to the pane and keeps what it came from with it.
     static void AddLine(CHistory& pane, const std::string& sender, std::int32_t type,
-                        const CTranslatedLine& line);
+                        const CTranslatedLine& line, const QDateTime& when = {});
     // The text a line shows: its translation, or its original words marked as not translated.
     static std::string ShownText(const CTranslatedLine& line);
 

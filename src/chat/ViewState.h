@@ -54,6 +54,11 @@ public:
     // A room refused entry for want of a key; its closing asks for the key again.
     bool RoomKeyNeeded() const { return roomKeyNeeded; }
     void SetRoomKeyNeeded(bool on) { roomKeyNeeded = on; }
+    // While the connection waits to be made again: the countdown the status bar shows instead of
+    // the connection state; empty otherwise.
+    const std::string& ReconnectText() const { return reconnectText; }
+    void SetReconnectText(std::string text) { reconnectText = std::move(text); }
+    bool ReconnectPending() const { return !reconnectText.empty(); }
 
     // Tabs.
     std::int32_t CurrentTab() const { return currentTab; }
@@ -94,6 +99,7 @@ private:
     bool messageBeeps = false;
     bool unseenMessages = false;
     bool roomKeyNeeded = false;
+    std::string reconnectText;
     std::int32_t currentTab = 0;
     std::int32_t lastTab = kFirstRoomTab - 1;
     // Slots 0 and 1 stay empty.

@@ -70,11 +70,11 @@ CItemBag CMsChatPr::NewItemBag() const {
 
 void CMsChatPr::ConnectAndLogOn(const std::string& server, const std::string& nickname,
                                 const CVariant& userName, const CVariant& realName,
-                                const CVariant& password, const CVariant&) {
+                                const CVariant& password, const CVariant& clientCertificate) {
     const auto address = IrcServerAddress::Parse(Q(server));
     serverHost = address ? address->host.toStdString() : std::string();
     session->connectAndLogOn(Q(server), Q(nickname), Q(userName.Text()), Q(realName.Text()),
-                             Q(password.Text()));
+                             Q(password.Text()), Q(clientCertificate.Text()));
 }
 
 void CMsChatPr::Disconnect() {

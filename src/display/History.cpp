@@ -50,8 +50,9 @@ void CHistory::SetClock(Clock source) {
 }
 
 void CHistory::AddMessageLine(const std::string& sender, int type, const std::string& text,
-                              const std::string& recipient) {
-    AppendComposed(ComposeMessageLine(Settings(), type, sender, text, recipient, clock()));
+                              const std::string& recipient, const QDateTime& when) {
+    AppendComposed(ComposeMessageLine(Settings(), type, sender, text, recipient,
+                                      when.isValid() ? when.toLocalTime() : clock()));
 }
 
 void CHistory::Clear() {

@@ -25,9 +25,10 @@ public:
 
     explicit CHistory(const CChatSettings& settings, QWidget* parent = nullptr);
 
-    // Appends one message line from sender, read from the live settings at this moment.
+    // Appends one message line from sender, read from the live settings at this moment; its time
+    // is `when` when valid (the server's time of the line), else the pane's clock.
     void AddMessageLine(const std::string& sender, int type, const std::string& text,
-                        const std::string& recipient);
+                        const std::string& recipient, const QDateTime& when = {});
 
     // Removes all text.
     void Clear();

@@ -69,6 +69,7 @@ int CREdit::InsertAtEnd(const QString& text) {
     cursor.movePosition(QTextCursor::End);
     const int start = cursor.position();
     cursor.insertText(text, cursor.charFormat());
+    emit TextAppended(text);
     return start;
 }
 

@@ -59,6 +59,10 @@ public:
     // Paints a range over its text style (a highlight), keeping its pieces and links.
     void MarkRange(int from, int to, const QTextCharFormat& format);
 
+signals:
+    // Text went onto the end of the pane, as it shows there (a line ends with its "\n").
+    void TextAppended(const QString& text);
+
 protected:
     const CChatSettings& Settings() const { return settings; }
 

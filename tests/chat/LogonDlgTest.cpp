@@ -9,7 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -213,6 +216,55 @@ TEST_F(LogonDlgTest, PresetListStartsWithTheDefaultHostThenSortedUniqueNetworks)
     EXPECT_EQ(std::adjacent_find(networks.begin(), networks.end()), networks.end());
     CLogonDlg dialog(store, prompter);
     EXPECT_EQ(dialog.ServerBox()->count(), int(presets.size()));
+}
+
+} // namespace
+
+namespace {
+
+// The client certificate for SASL EXTERNAL: a usable file shows its fingerprint and is
+// remembered; a file that is no certificate is refused with a message and changes nothing.
+TEST_F(LogonDlgTest, ClientCertificateShowsItsFingerprintAndIsRemembered) {
+    QProcess openssl;
+    const QString pem = home.path() + QStringLiteral("/alice.pem");
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-keyout", pem, "-out", home.path() + "/cert.pem", "-days", "2",
+                   "-subj", "/CN=alice"});
+    ASSERT_TRUE(openssl.waitForFinished(20000) && openssl.exitCode() == 0);
+    QFile key(pem);
+    QFile cert(home.path() + "/cert.pem");
+    ASSERT_TRUE(key.open(QIODevice::ReadWrite | QIODevice::Append) &&
+                cert.open(QIODevice::ReadOnly));
+    key.write(cert.readAll());
+    key.close();
+
+    CLogonDlg dialog(store, prompter);
+    dialog.LoadEntries();
+    EXPECT_EQ(dialog.CertificateLabel()->text(), "None");
+    EXPECT_FALSE(dialog.CertificateClearButton()->isEnabled());
+    QString chosen = home.path() + "/cert.pem"; // a certificate without its key
+    dialog.SetCertificateChooser([&] { return chosen; });
+    dialog.CertificateButton()->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("does not hold a certificate and its private key"));
+    EXPECT_EQ(dialog.CertificateLabel()->text(), "None");
+
+    chosen = pem;
+    dialog.CertificateButton()->click();
+    EXPECT_TRUE(dialog.CertificateLabel()->text().startsWith("SHA-256 "));
+    EXPECT_EQ(dialog.CertificateLabel()->text().size(), 8 + 32 * 3 - 1);
+    dialog.accept();
+    EXPECT_EQ(dialog.clientCertificate, pem.toStdString());
+    EXPECT_EQ(Get("ClientCertificate"), pem.toStdString());
+
+    CLogonDlg again(store, prompter);
+    again.LoadEntries();
+    EXPECT_EQ(again.CertificateLabel()->text(), dialog.CertificateLabel()->text());
+    again.CertificateClearButton()->click();
+    again.accept();
+    EXPECT_EQ(again.clientCertificate, "");
+    EXPECT_EQ(Get("ClientCertificate"), "");
 }
 
 } // namespace

@@ -117,6 +117,8 @@ bool InspircdServer::writeConfig() {
         if (!writeAnopeConfig())
             return false;
     }
+    conf += QString(options.extraConfig)
+                .replace(QLatin1String("{tlsPort}"), QString::number(tlsPort()));
     return writeFile(QStringLiteral("motd.txt"), "Parlevox test server\n") &&
            writeFile(QStringLiteral("inspircd.conf"), conf.toUtf8());
 }

@@ -222,6 +222,12 @@ void IrcServer::stop() {
     daemons.clear();
 }
 
+bool IrcServer::restart() {
+    stop();
+    handOverToNobody();
+    return launch();
+}
+
 QString IrcServer::logText() const {
     QString out;
     QDirIterator it(dir.path(), {"*.out", "*.log"}, QDir::Files, QDirIterator::Subdirectories);

@@ -46,6 +46,9 @@ public:
     bool start();
     // Stops every daemon of this server (SIGTERM, then SIGKILL to the process group).
     void stop();
+    // Stops the daemons and starts them again with the same ports and configuration: their
+    // clients see the server go away and come back, with nothing of its state kept.
+    bool restart();
     bool isRunning() const;
     // The program is there at all (tests skip otherwise, or fail under CI=true).
     virtual bool isInstalled() const = 0;
@@ -101,6 +104,8 @@ class NgircdServer : public IrcServer {
 public:
     struct Options {
         bool tls = false;
+        // Lines added to the end of the configuration (a [Channel] section, for instance).
+        QString extraConfig;
     };
     NgircdServer();
     explicit NgircdServer(Options options);
@@ -110,6 +115,9 @@ public:
 protected:
     bool writeConfig() override;
     bool launch() override;
+
+private:
+    QString extraConfig;
 };
 
 // InspIRCd 3 with the IRCv3 modules and the founder/admin/half-op prefixes; optionally TLS, and
@@ -119,6 +127,8 @@ public:
     struct Options {
         bool tls = false;
         bool services = false;
+        // Tags added to the end of the configuration; "{tlsPort}" stands for the TLS port.
+        QString extraConfig;
     };
     InspircdServer();
     explicit InspircdServer(Options options);

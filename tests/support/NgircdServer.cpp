@@ -12,7 +12,8 @@ constexpr char program[] = "/usr/sbin/ngircd";
 
 NgircdServer::NgircdServer() : NgircdServer(Options{}) {}
 
-NgircdServer::NgircdServer(Options options) : IrcServer(options.tls) {}
+NgircdServer::NgircdServer(Options options)
+    : IrcServer(options.tls), extraConfig(std::move(options.extraConfig)) {}
 
 NgircdServer::~NgircdServer() {
     stop();
@@ -60,6 +61,7 @@ bool NgircdServer::writeConfig() {
                          path(QStringLiteral("dh.pem")))
                     .arg(tlsPort());
     }
+    conf += extraConfig;
     return writeFile(QStringLiteral("ngircd.conf"), conf.toUtf8());
 }
 

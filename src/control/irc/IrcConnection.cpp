@@ -25,6 +25,11 @@ IrcConnection::~IrcConnection() {
     }
 }
 
+void IrcConnection::setClientCertificate(const QSslCertificate& certificate, const QSslKey& key) {
+    localCertificate = certificate;
+    localKey = key;
+}
+
 void IrcConnection::open(const IrcServerAddress& target) {
     address = target;
     socket = new QSslSocket(this);
@@ -45,8 +50,14 @@ void IrcConnection::open(const IrcServerAddress& target) {
             connectTimer.stop();
             callbacks.ready();
         });
+        if (!localCertificate.isNull()) {
+            socket->setLocalCertificate(localCertificate);
+            socket->setPrivateKey(localKey);
+        }
+        // The name the user gave is both the name sent to the server (SNI) and the one its
+        // certificate must carry.
         socket->setPeerVerifyName(address.host);
-        socket->connectToHostEncrypted(address.host, address.port);
+        socket->connectToHostEncrypted(address.host, address.port, address.host);
     } else {
         connect(socket, &QSslSocket::connected, this, [this] {
             connectTimer.stop();

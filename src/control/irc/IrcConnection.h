@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSslCertificate>
 #include <QSslError>
+#include <QSslKey>
 #include <QString>
 #include <QTimer>
 
@@ -29,6 +31,8 @@ public:
     IrcConnection(Callbacks callbacks, TrustCheck trust, int connectTimeoutMs, int maxLineBytes);
     ~IrcConnection() override;
 
+    // The certificate (and its key) a TLS connection shows the server; before open().
+    void setClientCertificate(const QSslCertificate& certificate, const QSslKey& key);
     void open(const IrcServerAddress& address);
     // Writes one built line and its CR LF.
     void writeLine(const QByteArray& line);
@@ -57,5 +61,7 @@ private:
     qsizetype scanPos = 0;
     qint64 received = 0;
     QString tlsProblem;
+    QSslCertificate localCertificate;
+    QSslKey localKey;
     bool finished = false;
 };

@@ -1,5 +1,6 @@
 #include "control/irc/IrcLifecycle.h"
 
+#include "control/ClientCertificate.h"
 #include "control/ControlErrors.h"
 #include "control/ControlLog.h"
 #include "control/irc/IrcLines.h"
@@ -68,7 +69,8 @@ void IrcLifecycle::begin() {
 }
 
 void IrcLifecycle::open(const IrcServerAddress& address, IrcRegistration::Settings settings,
-                        IrcRegistration::Output regOut, IrcConnection::TrustCheck trust) {
+                        IrcRegistration::Output regOut, IrcConnection::TrustCheck trust,
+                        const CClientCertificate* identity) {
     regOut.send = [this](const QByteArray& line) { send(line, OutgoingQueue::Lane::Immediate); };
     // Stops handling this line's successors before the connection goes.
     regOut.fail = [this](int code, const QString& text) { failConnection(code, text, true); };
@@ -88,7 +90,23 @@ void IrcLifecycle::open(const IrcServerAddress& address, IrcRegistration::Settin
                            [this] { onClosed(); }},
                           std::move(trust), options.connectTimeoutMs, options.maxLineBytes);
     connection->setParent(&owner);
+    if (identity)
+        connection->setClientCertificate(identity->Certificate(), identity->Key());
     connection->open(address);
+}
+
+void IrcLifecycle::dropForReopen() {
+    for (QTimer* t : {&drainTimer, &pingTimer, &logOnTimer, &motdTimer, &saslTimer, &lingerTimer})
+        t->stop();
+    queue.clear();
+    if (connection) {
+        connection->abort();
+        connection->deleteLater();
+        connection = nullptr;
+    }
+    welcomed = false;
+    pingSent = false;
+    setState(ConnectionState::Connecting);
 }
 
 void IrcLifecycle::setNickLength(int length) {

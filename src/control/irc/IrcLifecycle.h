@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class CClientCertificate;
 struct IrcMessage;
 
 // The life of one connection: connecting, the registration handshake, keep-alive pings, the
@@ -51,10 +52,15 @@ public:
     void begin();
     // Opens the connection and runs the registration on it. The registration's send, fail and
     // SASL timer are wired here; the rest of `out` is the caller's.
+    // `identity` is the client certificate the TLS connection shows, or null.
     void open(const IrcServerAddress& address, IrcRegistration::Settings settings,
-              IrcRegistration::Output out, IrcConnection::TrustCheck trust);
+              IrcRegistration::Output out, IrcConnection::TrustCheck trust,
+              const CClientCertificate* identity = nullptr);
     void setNickLength(int length);
     void setJoinTargets(int limit) { queue.setJoinTargets(limit); }
+    // Drops the connection without ending the log-on, to open another one for it (a server's
+    // transport security policy moves it to TLS): back to Connecting, no failure reported.
+    void dropForReopen();
 
     // Ends the connection with an error (and a QUIT first when `sayQuit` and still open).
     void failConnection(int code, const QString& text, bool sayQuit = false);

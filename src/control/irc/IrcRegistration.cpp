@@ -1,6 +1,7 @@
 #include "control/irc/IrcRegistration.h"
 
 #include "chattypes/ChatModes.h"
+#include "control/StsPolicies.h"
 #include "control/irc/IrcLines.h"
 #include "control/irc/IrcNumerics.h"
 
@@ -23,10 +24,11 @@ IrcRegistration::IrcRegistration(Settings s, Output o)
 
 const QStringList& IrcRegistration::wantedCapabilities() {
     static const QStringList wanted = {
-        QStringLiteral("multi-prefix"),  QStringLiteral("userhost-in-names"),
-        QStringLiteral("away-notify"),   QStringLiteral("chghost"),
-        QStringLiteral("invite-notify"), QStringLiteral("extended-join"),
-        QStringLiteral("server-time"),   QStringLiteral("message-tags"),
+        QStringLiteral("multi-prefix"),   QStringLiteral("userhost-in-names"),
+        QStringLiteral("away-notify"),    QStringLiteral("chghost"),
+        QStringLiteral("invite-notify"),  QStringLiteral("extended-join"),
+        QStringLiteral("server-time"),    QStringLiteral("message-tags"),
+        QStringLiteral("account-notify"), QStringLiteral("echo-message"),
     };
     return wanted;
 }
@@ -50,7 +52,12 @@ bool IrcRegistration::handle(const IrcMessage& m) {
         return true;
     }
     if (m.command == QLatin1String("AUTHENTICATE")) {
-        if (saslState == Sasl::WaitingPlus && m.param(0) == QLatin1String("+")) {
+        if (saslState == Sasl::WaitingPlus && m.param(0) == QLatin1String("+") &&
+            saslMechanism == QLatin1String("EXTERNAL")) {
+            // The certificate says who we are: the answer is empty.
+            out.send(IrcLines::authenticateLine(QStringLiteral("+")));
+            saslState = Sasl::Sent;
+        } else if (saslState == Sasl::WaitingPlus && m.param(0) == QLatin1String("+")) {
             const QString authcid =
                 settings.userName.isEmpty() ? settings.nickname : settings.userName;
             for (const QByteArray& line :
@@ -145,11 +152,11 @@ void IrcRegistration::capLs(const IrcMessage& m) {
     lsDone = true;
     for (const QString& cap : lsCollected)
         offered.insert(cap.section(QLatin1Char('='), 0, 0), cap.section(QLatin1Char('='), 1));
+    if (followSts())
+        return;
     QStringList wanted;
-    const QString saslValue = offered.value(QStringLiteral("sasl"));
-    if (offered.contains(QStringLiteral("sasl")) && !settings.password.isEmpty() &&
-        (saslValue.isEmpty() ||
-         saslValue.split(QLatin1Char(',')).contains(QLatin1String("PLAIN"), Qt::CaseInsensitive)))
+    saslMechanism = chooseSaslMechanism();
+    if (!saslMechanism.isEmpty())
         wanted << QStringLiteral("sasl");
     for (const QString& cap : wantedCapabilities()) {
         if (offered.contains(cap))
@@ -159,6 +166,36 @@ void IrcRegistration::capLs(const IrcMessage& m) {
         endNegotiation();
     else
         request(wanted);
+}
+
+QString IrcRegistration::chooseSaslMechanism() const {
+    if (!offered.contains(QStringLiteral("sasl")))
+        return {};
+    const QString value = offered.value(QStringLiteral("sasl"));
+    const auto offers = [&value](const QString& mechanism) {
+        return value.isEmpty() ||
+               value.split(QLatin1Char(',')).contains(mechanism, Qt::CaseInsensitive);
+    };
+    if (settings.clientCertificate && offers(QStringLiteral("EXTERNAL")))
+        return QStringLiteral("EXTERNAL");
+    if (!settings.password.isEmpty() && offers(QStringLiteral("PLAIN")))
+        return QStringLiteral("PLAIN");
+    return {};
+}
+
+bool IrcRegistration::followSts() {
+    const auto it = offered.constFind(QStringLiteral("sts"));
+    if (it == offered.constEnd())
+        return false;
+    if (settings.tls) {
+        const qint64 duration = CStsPolicies::ValueOf(*it, QStringLiteral("duration"));
+        if (duration >= 0 && out.stsPolicy)
+            out.stsPolicy(duration);
+        return false;
+    }
+    // Over plain text the policy cannot be trusted to last, only followed.
+    const qint64 port = CStsPolicies::ValueOf(*it, QStringLiteral("port"));
+    return port > 0 && port <= 65535 && out.stsUpgrade && out.stsUpgrade(quint16(port));
 }
 
 void IrcRegistration::request(const QStringList& caps) {
@@ -176,7 +213,7 @@ void IrcRegistration::capAck(const QStringList& caps) {
     }
     if (caps.contains(QLatin1String("sasl")) && saslState == Sasl::None && !isRegistered) {
         saslState = Sasl::WaitingPlus;
-        out.send(IrcLines::authenticateLine(QStringLiteral("PLAIN")));
+        out.send(IrcLines::authenticateLine(saslMechanism));
         if (out.saslRunning)
             out.saslRunning(true);
         return;

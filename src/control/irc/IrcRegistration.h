@@ -10,8 +10,9 @@
 #include <functional>
 
 // The log-on handshake as one small state machine: the opening lines (IRCX offer, CAP LS 302,
-// PASS, NICK, USER), capability negotiation, SASL PLAIN, alternative nicknames while the wanted
-// one is taken, and IRCX detection. It keeps following CAP NEW/DEL and the IRCX answers after
+// PASS, NICK, USER), capability negotiation, SASL (EXTERNAL with a client certificate, PLAIN with
+// a password), a server's transport security policy, alternative nicknames while the wanted one
+// is taken, and IRCX detection. It keeps following CAP NEW/DEL and the IRCX answers after
 // registration. It writes through `send` and reports through the other callbacks; it has no
 // socket and no timers (the owner calls saslTimedOut()).
 class IrcRegistration {
@@ -21,6 +22,10 @@ public:
         QString userName;
         QString realName;
         QString password;
+        // The connection is TLS: an "sts" policy is then kept, else followed to its port.
+        bool tls = false;
+        // The connection shows a client certificate: SASL EXTERNAL is preferred.
+        bool clientCertificate = false;
     };
     struct Output {
         std::function<void(const QByteArray& line)> send;
@@ -28,6 +33,11 @@ public:
         std::function<void(int code, const QString& text)> fail;
         std::function<void(bool running)> saslRunning;
         std::function<void(bool ircx)> ircxChanged;
+        // A plain server's "sts" policy names its secure port: true when the connection is
+        // made again there (the handshake on this one then stops).
+        std::function<bool(quint16 port)> stsUpgrade;
+        // A TLS server's "sts" policy: how long to keep using TLS with this host (0: no more).
+        std::function<void(qint64 seconds)> stsPolicy;
     };
 
     IrcRegistration(Settings settings, Output output);
@@ -57,6 +67,10 @@ private:
 
     void handleCap(const IrcMessage& message);
     void capLs(const IrcMessage& message);
+    // Acts on an offered "sts" capability; true when the connection moves to TLS.
+    bool followSts();
+    // EXTERNAL with a client certificate, else PLAIN with a password, when offered; or none.
+    QString chooseSaslMechanism() const;
     void capAck(const QStringList& caps);
     void capNak(const QStringList& caps);
     void request(const QStringList& caps);
@@ -77,6 +91,7 @@ private:
     QSet<QString> enabled;
     int pendingRequests = 0;
     Sasl saslState = Sasl::None;
+    QString saslMechanism;
     QString attempt;
     int nickTries = 0;
     int nickLength = 9;

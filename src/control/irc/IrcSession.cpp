@@ -1,12 +1,9 @@
 #include "control/irc/IrcSession.h"
 
 #include "chattypes/ChatModes.h"
-#include "control/CertificateTrust.h"
 #include "control/ControlErrors.h"
-#include "control/DispatchException.h"
 #include "control/irc/IrcLines.h"
 #include "control/irc/IrcNumerics.h"
-#include "control/irc/IrcServerAddress.h"
 #include "control/irc/IrcSessionImpl.h"
 #include "control/irc/IrcWireText.h"
 
@@ -101,57 +98,8 @@ void CIrcSession::Impl::resetSessionData() {
     serverName.clear();
     version.clear();
     ctcpAnswered.clear();
+    awaitingEcho.clear();
     listxRow.reset();
-}
-
-void CIrcSession::Impl::connectAndLogOn(const QString& server, const QString& nickname,
-                                        const QString& userName, const QString& realNameText,
-                                        const QString& password) {
-    if (lifecycle.state() != ConnectionState::Disconnected)
-        throw CDispatchException(ControlError::InvalidArgument,
-                                 "The control is already connected.");
-    resetSessionData();
-    realName = realNameText;
-    lifecycle.begin();
-    const auto address = IrcServerAddress::Parse(server);
-    const QString wireUser = userName.isEmpty() ? nickname : userName;
-    if (!address) {
-        lifecycle.failConnection(ControlError::BadServerText,
-                                 QStringLiteral("\"%1\" is not a server name.").arg(server));
-    } else if (!IsValidNickname(nickname)) {
-        lifecycle.failConnection(
-            ERR_ERRONEUSNICKNAME,
-            QStringLiteral("\"%1\" cannot be used as a nickname.").arg(nickname));
-    } else if (!IsValidWireParam(wireUser)) {
-        lifecycle.failConnection(
-            ControlError::InvalidParameter,
-            QStringLiteral("\"%1\" cannot be used as a user name.").arg(wireUser));
-    } else if (password.contains(QLatin1Char('\r')) || password.contains(QLatin1Char('\n')) ||
-               password.contains(QChar(0))) {
-        lifecycle.failConnection(
-            ControlError::InvalidParameter,
-            QStringLiteral("A password cannot hold line breaks or NUL characters."));
-    } else {
-        IrcRegistration::Output out;
-        out.serverText = [this](int kind, const QString& text) { serverText(kind, text); };
-        out.ircxChanged = [this](bool on) {
-            model.setIrcx(on);
-            // An IRCX server that advertises nothing has the IRCX room and member modes.
-            if (on && !model.isupportSeen())
-                model.setIsupport(IrcIsupport::ircxDefaults());
-        };
-        IrcConnection::TrustCheck trust = options.trustsCertificate;
-        if (!trust) {
-            // Without a test's answer, the user's own store holds the trusted certificates.
-            trust = [store = CCertificateTrust(CRegistryStore())](const QString& host,
-                                                                  const QByteArray& sha256) {
-                return store.IsTrusted(host, sha256);
-            };
-        }
-        lifecycle.open(*address, {nickname, wireUser, realNameText, password}, std::move(out),
-                       std::move(trust));
-    }
-    schedulePump();
 }
 
 void CIrcSession::Impl::connectionFinished() {
@@ -418,8 +366,8 @@ void CIrcSession::writeAllowedLines() {
 
 void CIrcSession::connectAndLogOn(const QString& server, const QString& nickname,
                                   const QString& userName, const QString& realName,
-                                  const QString& password) {
-    d->connectAndLogOn(server, nickname, userName, realName, password);
+                                  const QString& password, const QString& clientCertificate) {
+    d->connectAndLogOn(server, nickname, userName, realName, password, clientCertificate);
 }
 
 void CIrcSession::disconnect() {

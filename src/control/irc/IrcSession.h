@@ -31,8 +31,11 @@ public:
     QString nickname() const;
 
     // Control-level operations.
+    // `clientCertificate` names a PEM file with the user's certificate and key for SASL
+    // EXTERNAL over TLS; empty for none.
     void connectAndLogOn(const QString& server, const QString& nickname, const QString& userName,
-                         const QString& realName, const QString& password);
+                         const QString& realName, const QString& password,
+                         const QString& clientCertificate = {});
     void disconnect();
     void disconnect(const QString& quitMessage);
     // A line as the user typed it, checked by the caller; false without a connection.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/ClientCertificate.h"
 #include "control/ControlOptions.h"
 #include "control/ItemBag.h"
 #include "control/MsChatPr.h"
@@ -10,18 +11,22 @@
 #include "control/irc/IrcOperations.h"
 #include "control/irc/IrcRoom.h"
 #include "control/irc/IrcRoomModel.h"
+#include "control/irc/IrcServerAddress.h"
 #include "control/irc/IrcSession.h"
 
 #include <QHash>
+#include <QPair>
 #include <QPointer>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
 // The engine behind CIrcSession: it hands received lines to the room model or to its own
 // handlers, and turns what they report into the control's events. The connection's life is
 // IrcLifecycle's, the rooms and members IrcRoomModel's, the outgoing commands IrcOperations'.
-// Its handlers are split over files: connection and server lines (IrcSession.cpp), room
+// Its handlers are split over files: starting a log-on (IrcSessionLogOn.cpp), connection and
+// server lines (IrcSession.cpp), room
 // properties, listings and who-is (IrcSessionRooms.cpp), messages (IrcSessionMessages.cpp).
 class CIrcSession::Impl {
 public:
@@ -40,7 +45,8 @@ public:
     const QString& serverVersion() const { return version; }
 
     void connectAndLogOn(const QString& server, const QString& nickname, const QString& userName,
-                         const QString& realName, const QString& password);
+                         const QString& realName, const QString& password,
+                         const QString& clientCertificate);
 
     // Event delivery.
     template <class F> void post(F&& deliver) {
@@ -65,6 +71,11 @@ private:
     using Handler = void (Impl::*)(const IrcMessage&);
 
     IrcLifecycle::Output lifecycleOutput();
+    // Opens the connection of the log-on in progress (again, when a policy moved it to TLS).
+    void openLogOn(const IrcServerAddress& address);
+    IrcRegistration::Output registrationOutput(const IrcServerAddress& address);
+    // A plain server's transport security policy: log on again with TLS on its port, once.
+    bool followSts(const IrcServerAddress& address, quint16 port);
     void resetSessionData();
     void connectionFinished();
     void loggedOn();
@@ -120,6 +131,10 @@ private:
     void onInvite(const IrcMessage& m);
     void answerCtcp(const QString& nick, const QString& verb, const QString& argument);
     bool isServerSource(const IrcMessage& m) const;
+    // With echo-message the server sends our own lines back: the view showed them when they
+    // were sent, so an echo of a line we sent is not reported again.
+    void expectEcho(const QByteArray& line);
+    bool isOwnEcho(const IrcMessage& m);
     void deliverMessage(const QString& target, const QString& sender, std::int32_t type,
                         const QString& text, const IrcMessage& m);
 
@@ -139,7 +154,12 @@ private:
     QString realName;
     QString serverName;
     QString version;
-    QHash<QString, qint64> ctcpAnswered; // casefolded nick -> time of the last answer
+    // What the log-on in progress was started with, for opening it again on another port.
+    IrcRegistration::Settings logOnSettings;
+    CClientCertificate logOnCertificate;
+    bool stsFollowed = false;
+    QHash<QString, qint64> ctcpAnswered;              // casefolded nick -> time of the last answer
+    std::deque<QPair<QString, QString>> awaitingEcho; // casefolded target, text
     // A LISTX row waits for the 813 that may follow it.
     std::optional<IrcListing::Row> listxRow;
 };

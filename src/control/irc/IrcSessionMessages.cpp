@@ -3,6 +3,7 @@
 #include "control/irc/IrcMessageTypes.h"
 #include "control/irc/IrcModes.h"
 #include "control/irc/IrcNumerics.h"
+#include "control/irc/IrcParser.h"
 #include "control/irc/IrcSessionImpl.h"
 
 #include <QDateTime>
@@ -12,6 +13,14 @@ namespace {
 constexpr qint64 ctcpAnswerSpacingMs = 2000;
 constexpr int ctcpMaxWaiting = 5;
 constexpr qsizetype kMaxLineBytes = 510; // the 512 of a line, CR LF not counted
+// Sent lines whose echo is still expected; older ones were refused or lost.
+constexpr std::size_t kMaxAwaitingEcho = 256;
+
+// The server's time of a line (server-time), for the view to show instead of its own clock.
+CVariant LineTime(const IrcMessage& m) {
+    const QString time = m.tags.value(QStringLiteral("time"));
+    return time.isEmpty() ? CVariant() : CVariant::String(time.toStdString());
+}
 
 } // namespace
 
@@ -35,9 +44,9 @@ void CIrcSession::Impl::deliverMessage(const QString& target, const QString& sen
         const RoomPtr r = model.trackedRoom(room);
         if (!r || r->phase != CIrcRoom::Phase::Inside)
             return;
-        post([o = CRoomObject(r), s = sender.toStdString(), type,
-              t = text.toStdString()](CMsChatPr& c) {
-            emit c.RoomMessageReceived(o, s, type, CVariant::String(t), {}, {});
+        post([o = CRoomObject(r), s = sender.toStdString(), type, t = text.toStdString(),
+              when = LineTime(m)](CMsChatPr& c) {
+            emit c.RoomMessageReceived(o, s, type, CVariant::String(t), when, {});
         });
         return;
     }
@@ -47,19 +56,40 @@ void CIrcSession::Impl::deliverMessage(const QString& target, const QString& sen
         const RoomPtr r = model.trackedRoom(context);
         if (r && r->phase == CIrcRoom::Phase::Inside && r->members.contains(model.fold(sender))) {
             post([o = CRoomObject(r), s = sender.toStdString(), t = text.toStdString(),
-                  type = type | MessageType::Whisper](CMsChatPr& c) {
-                emit c.RoomMessageReceived(o, s, type, CVariant::String(t), {}, {});
+                  type = type | MessageType::Whisper, when = LineTime(m)](CMsChatPr& c) {
+                emit c.RoomMessageReceived(o, s, type, CVariant::String(t), when, {});
             });
             return;
         }
     }
-    post([s = sender.toStdString(), type, t = text.toStdString()](CMsChatPr& c) {
-        emit c.PrivateMessageReceived(s, type, CVariant::String(t), {});
-    });
+    post([s = sender.toStdString(), type, t = text.toStdString(), when = LineTime(m)](
+             CMsChatPr& c) { emit c.PrivateMessageReceived(s, type, CVariant::String(t), when); });
+}
+
+void CIrcSession::Impl::expectEcho(const QByteArray& line) {
+    const auto parsed = ParseIrcLine(line);
+    if (!parsed || parsed->params.size() < 2 || parsed->command == QLatin1String("WHISPER"))
+        return;
+    awaitingEcho.emplace_back(model.fold(parsed->param(0)), parsed->params.last());
+    while (awaitingEcho.size() > kMaxAwaitingEcho)
+        awaitingEcho.pop_front();
+}
+
+bool CIrcSession::Impl::isOwnEcho(const IrcMessage& m) {
+    if (!lifecycle.capEnabled(QStringLiteral("echo-message")) || !model.isMe(m.nick()))
+        return false;
+    const QPair<QString, QString> line(model.fold(m.param(0)), m.params.value(1));
+    for (auto it = awaitingEcho.begin(); it != awaitingEcho.end(); ++it) {
+        if (*it == line) {
+            awaitingEcho.erase(it);
+            return true;
+        }
+    }
+    return false; // said by another client of ours: shown like any line
 }
 
 void CIrcSession::Impl::onMessage(const IrcMessage& m) {
-    if (m.params.size() < 2)
+    if (m.params.size() < 2 || isOwnEcho(m))
         return;
     const bool notice = m.command == QLatin1String("NOTICE");
     const QString target = m.param(0);
@@ -129,7 +159,10 @@ void CIrcSession::Impl::onData(const IrcMessage& m) {
 
 void CIrcSession::Impl::onTagmsg(const IrcMessage& m) {
     const QString key = QString::fromLatin1(IrcLines::vendorDataTag);
-    if (!m.tags.contains(key) || model.isIgnored(m.nick()))
+    // Our own data sent back by echo-message was never meant for us.
+    const bool ownEcho =
+        lifecycle.capEnabled(QStringLiteral("echo-message")) && model.isMe(m.nick());
+    if (!m.tags.contains(key) || model.isIgnored(m.nick()) || ownEcho)
         return;
     deliverMessage(m.param(0), m.nick(), MessageType::Data, m.tags.value(key), m);
 }
@@ -185,7 +218,12 @@ bool CIrcSession::Impl::sendMessageLines(std::int32_t type, const QString& targe
     context.messageTags = lifecycle.capEnabled(QStringLiteral("message-tags"));
     context.ircx = model.ircx();
     const QList<QByteArray> lines = IrcMessageTypes::Compose(type, target, text, context);
-    for (const QByteArray& line : lines)
-        lifecycle.send(tags.isEmpty() ? line : IrcLines::withTags(tags, line));
+    const bool echoed = lifecycle.capEnabled(QStringLiteral("echo-message"));
+    for (const QByteArray& line : lines) {
+        const QByteArray tagged = tags.isEmpty() ? line : IrcLines::withTags(tags, line);
+        if (echoed)
+            expectEcho(tagged);
+        lifecycle.send(tagged);
+    }
     return !lines.isEmpty();
 }
