@@ -102,7 +102,10 @@ void Joined(CChatRoom& room, const std::string& nickname, const CItemBag& member
             }
         });
     }
-    list->AddRow(text, image, modes);
+    if (list->AddRow(text, image, modes) < 0 && list->TakeFullNotice())
+        AppendLine(room, StyleNotice,
+                   "*** The member list is full at " + std::to_string(CMemberListCtrl::kMaxRows) +
+                       " members; more members are in this room but not listed ***\n");
     if (!room.memberListing)
         AppendLine(room, StyleJoin, nickname + " " + LoadString(IDS_JOINED) + "\n");
 }

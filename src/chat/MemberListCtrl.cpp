@@ -7,8 +7,11 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +57,13 @@ bool CMemberListCtrl::TakeImageFailure() {
     return true;
 }
 
+bool CMemberListCtrl::TakeFullNotice() {
+    if (!Full() || fullNoticeTaken)
+        return false;
+    fullNoticeTaken = true;
+    return true;
+}
+
 int CMemberListCtrl::RowCount() const {
     return topLevelItemCount();
 }
@@ -63,6 +73,8 @@ QTreeWidgetItem* CMemberListCtrl::Row(int row) const {
 }
 
 int CMemberListCtrl::AddRow(const std::string& text, int image, std::int32_t knownModes) {
+    if (Full())
+        return -1;
     // Everything is set before the row joins the list: a big listing then costs one insertion
     // per member and no change notifications.
     auto* item = new QTreeWidgetItem();
@@ -87,6 +99,8 @@ int CMemberListCtrl::FindRow(const std::string& nickname) const {
 
 void CMemberListCtrl::DeleteRow(int row) {
     delete Row(row);
+    if (!Full())
+        fullNoticeTaken = false;
 }
 
 std::string CMemberListCtrl::RowText(int row) const {
@@ -132,20 +146,36 @@ void CMemberListCtrl::SetKnownModes(int row, std::int32_t modes) {
         item->setData(0, kModesRole, modes);
 }
 
-std::string CMemberListCtrl::SelectedMember() const {
-    for (int row = 0; row < topLevelItemCount(); ++row) {
-        if (topLevelItem(row)->isSelected())
-            return RowText(row);
+std::vector<int> CMemberListCtrl::SelectedRows() const {
+    // The selection model keeps the selection as ranges of rows, so this costs what is
+    // selected, not what is listed: the idle pass asks it on every turn of the loop.
+    std::vector<int> rows;
+    const QItemSelection ranges = selectionModel()->selection();
+    for (const QItemSelectionRange& range : ranges) {
+        if (range.parent().isValid())
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
     }
-    return {};
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+std::string CMemberListCtrl::SelectedMember() const {
+    int first = -1;
+    const QItemSelection ranges = selectionModel()->selection();
+    for (const QItemSelectionRange& range : ranges) {
+        if (!range.parent().isValid() && (first < 0 || range.top() < first))
+            first = range.top();
+    }
+    return first >= 0 ? RowText(first) : std::string();
 }
 
 std::vector<std::string> CMemberListCtrl::SelectedMembers() const {
     std::vector<std::string> names;
-    for (int row = 0; row < topLevelItemCount(); ++row) {
-        if (topLevelItem(row)->isSelected())
-            names.push_back(RowText(row));
-    }
+    for (const int row : SelectedRows())
+        names.push_back(RowText(row));
     return names;
 }
 

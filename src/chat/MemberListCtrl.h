@@ -17,6 +17,9 @@ class CMemberListCtrl : public QTreeWidget {
 public:
     static constexpr int kColumnWidth = 200;
     static constexpr int kPopupPartList = 1;
+    // A room lists at most this many members: a server that names millions would otherwise
+    // hold gigabytes in the list. Far above the biggest rooms of real networks.
+    static constexpr int kMaxRows = 50000;
 
     explicit CMemberListCtrl(QWidget* parent = nullptr);
 
@@ -27,7 +30,12 @@ public:
     bool TakeImageFailure();
 
     int RowCount() const;
-    // Appends a row with item data 0 and the member's known modes; returns its index.
+    bool Full() const { return RowCount() >= kMaxRows; }
+    // True the first time it is asked while the list is full; asked again only after the list
+    // had room again, so the user hears of the cap once each time it is reached.
+    bool TakeFullNotice();
+    // Appends a row with item data 0 and the member's known modes; returns its index, or -1
+    // when the list is full.
     int AddRow(const std::string& text, int image, std::int32_t knownModes = 0);
     // The row whose whole text is the nickname, without regard to case; -1 when none.
     int FindRow(const std::string& nickname) const;
@@ -61,8 +69,11 @@ protected:
 
 private:
     QTreeWidgetItem* Row(int row) const;
+    // The selected rows in row order.
+    std::vector<int> SelectedRows() const;
 
     bool imagesLoaded = false;
     bool imageFailureTaken = false;
+    bool fullNoticeTaken = false;
     QList<QIcon> images;
 };
