@@ -49,6 +49,11 @@ TEST_F(Ircv3Test, OwnLinesEchoedAreReportedOnceAndCarryNoDuplicate) {
               ":alice!~alice@127.0.0.1 PRIVMSG #t :hello all", ":bob!b@h PRIVMSG #t :hello all"}),
         QStringList({"RoomMessageReceived(#t, alice, 0, hello all)",
                      "RoomMessageReceived(#t, bob, 0, hello all)"}));
+    // The answer to a CTCP query comes back too, and is nothing to show.
+    peer.send(":bob!b@h PRIVMSG alice :\x01VERSION\x01");
+    ASSERT_TRUE(peer.waitForLine("NOTICE bob :\x01VERSION Parlevox 3.0\x01"));
+    EXPECT_EQ(Feed({":alice!~alice@127.0.0.1 NOTICE bob :\x01VERSION Parlevox 3.0\x01"}),
+              QStringList());
 }
 
 TEST_F(Ircv3Test, ServerTimeTravelsWithTheMessage) {
