@@ -117,8 +117,7 @@ bool InspircdServer::writeConfig() {
         if (!writeAnopeConfig())
             return false;
     }
-    conf += QString(options.extraConfig)
-                .replace(QLatin1String("{tlsPort}"), QString::number(tlsPort()));
+    conf += extraConfig();
     return writeFile(QStringLiteral("motd.txt"), "Parlevox test server\n") &&
            writeFile(QStringLiteral("inspircd.conf"), conf.toUtf8());
 }

@@ -222,6 +222,10 @@ void IrcServer::stop() {
     daemons.clear();
 }
 
+QString IrcServer::extraConfig() const {
+    return QString(extra).replace(QLatin1String("{tlsPort}"), QString::number(securePort));
+}
+
 bool IrcServer::restart() {
     stop();
     handOverToNobody();

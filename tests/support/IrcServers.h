@@ -52,6 +52,9 @@ public:
     bool isRunning() const;
     // The program is there at all (tests skip otherwise, or fail under CI=true).
     virtual bool isInstalled() const = 0;
+    // Text added to the end of the configuration before start() (an ngircd [Channel] section,
+    // an InspIRCd module and its tag); "{tlsPort}" in it stands for the TLS port.
+    void setExtraConfig(QString text) { extra = std::move(text); }
 
     QString errorString() const { return error; }
     QString host() const { return QStringLiteral("127.0.0.1"); }
@@ -85,6 +88,8 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
     bool fail(const QString& reason);
     bool useTls() const { return tls; }
+    // The extra configuration with its placeholder filled in.
+    QString extraConfig() const;
     bool daemonsAlive() const;
 
     quint16 plainPort = 0;
@@ -94,6 +99,7 @@ private:
     void handOverToNobody();
 
     bool tls;
+    QString extra;
     QTemporaryDir dir;
     QString error;
     mutable std::vector<std::unique_ptr<QProcess>> daemons;
@@ -104,8 +110,6 @@ class NgircdServer : public IrcServer {
 public:
     struct Options {
         bool tls = false;
-        // Lines added to the end of the configuration (a [Channel] section, for instance).
-        QString extraConfig;
     };
     NgircdServer();
     explicit NgircdServer(Options options);
@@ -115,9 +119,6 @@ public:
 protected:
     bool writeConfig() override;
     bool launch() override;
-
-private:
-    QString extraConfig;
 };
 
 // InspIRCd 3 with the IRCv3 modules and the founder/admin/half-op prefixes; optionally TLS, and
@@ -127,8 +128,6 @@ public:
     struct Options {
         bool tls = false;
         bool services = false;
-        // Tags added to the end of the configuration; "{tlsPort}" stands for the TLS port.
-        QString extraConfig;
     };
     InspircdServer();
     explicit InspircdServer(Options options);

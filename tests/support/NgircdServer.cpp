@@ -12,8 +12,7 @@ constexpr char program[] = "/usr/sbin/ngircd";
 
 NgircdServer::NgircdServer() : NgircdServer(Options{}) {}
 
-NgircdServer::NgircdServer(Options options)
-    : IrcServer(options.tls), extraConfig(std::move(options.extraConfig)) {}
+NgircdServer::NgircdServer(Options options) : IrcServer(options.tls) {}
 
 NgircdServer::~NgircdServer() {
     stop();
@@ -61,7 +60,7 @@ bool NgircdServer::writeConfig() {
                          path(QStringLiteral("dh.pem")))
                     .arg(tlsPort());
     }
-    conf += extraConfig;
+    conf += extraConfig();
     return writeFile(QStringLiteral("ngircd.conf"), conf.toUtf8());
 }
 

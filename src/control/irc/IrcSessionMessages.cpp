@@ -203,6 +203,8 @@ void CIrcSession::Impl::answerCtcp(const QString& nick, const QString& verb,
     if (line.isEmpty() || line.size() > kMaxLineBytes)
         return;
     ctcpAnswered.insert(folded, now);
+    if (lifecycle.capEnabled(QStringLiteral("echo-message")))
+        expectEcho(line);
     lifecycle.send(line, OutgoingQueue::Lane::Background);
 }
 

@@ -41,14 +41,20 @@ TEST_F(Ircv3Test, OwnLinesEchoedAreReportedOnceAndCarryNoDuplicate) {
     room.SendRoomMessage(128, CVariant::String("waves"));
     ASSERT_TRUE(peer.waitForLine("PRIVMSG #t :\x01"
                                  "ACTION waves\x01"));
-    EXPECT_EQ(
-        Feed({"@time=2026-03-14T10:00:00.000Z :alice!~alice@127.0.0.1 PRIVMSG #t :hello all",
-              ":alice!~alice@127.0.0.1 PRIVMSG #t :\x01"
-              "ACTION waves\x01",
-              // The same text again was not sent again: another client of ours said it.
-              ":alice!~alice@127.0.0.1 PRIVMSG #t :hello all", ":bob!b@h PRIVMSG #t :hello all"}),
-        QStringList({"RoomMessageReceived(#t, alice, 0, hello all)",
-                     "RoomMessageReceived(#t, bob, 0, hello all)"}));
+    EXPECT_EQ(Feed({"@time=2026-03-14T10:00:00.000Z :alice!~alice@127.0.0.1 PRIVMSG #t :hello all",
+                    ":alice!~alice@127.0.0.1 PRIVMSG #t :\x01"
+                    "ACTION waves\x01",
+                    // The same text again was not sent again: another client of ours said it.
+                    ":alice!~alice@127.0.0.1 PRIVMSG #t :hello all",
+                    // account-notify: an account change is nothing the control reports.
+                    ":bob!b@h ACCOUNT bobs-account", ":bob!b@h PRIVMSG #t :hello all"}),
+              QStringList({"RoomMessageReceived(#t, alice, 0, hello all)",
+                           "RoomMessageReceived(#t, bob, 0, hello all)"}));
+    // The answer to a CTCP query comes back too, and is nothing to show.
+    peer.send(":bob!b@h PRIVMSG alice :\x01VERSION\x01");
+    ASSERT_TRUE(peer.waitForLine("NOTICE bob :\x01VERSION Parlevox 3.0\x01"));
+    EXPECT_EQ(Feed({":alice!~alice@127.0.0.1 NOTICE bob :\x01VERSION Parlevox 3.0\x01"}),
+              QStringList());
 }
 
 TEST_F(Ircv3Test, ServerTimeTravelsWithTheMessage) {

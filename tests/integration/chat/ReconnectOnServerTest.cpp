@@ -39,7 +39,7 @@ const QString kLockedRoom = QStringLiteral("[Channel]\n\tName = #locked\n\tModes
 class ReconnectOnServer : public ::testing::Test {
 protected:
     testsupport::TempConfigHome home;
-    testsupport::NgircdServer server{{.extraConfig = kLockedRoom}};
+    testsupport::NgircdServer server;
     CChatSettings settings;
     CCommandTable commands;
     std::unique_ptr<CGabbexView> view;
@@ -49,6 +49,7 @@ protected:
     int waitMs = 100;
 
     void SetUp() override {
+        server.setExtraConfig(kLockedRoom);
         PARLEVOX_START_IRC_SERVER(server);
         ASSERT_TRUE(NoHelpAtStart());
         view = std::make_unique<CGabbexView>(settings, commands, nullptr, QuickControl);

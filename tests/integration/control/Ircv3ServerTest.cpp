@@ -103,10 +103,9 @@ TEST(Ircv3OnInspircd, EchoedOwnLinesShowOnceAndLinesCarryTheServersTime) {
 
 TEST(Ircv3OnInspircd, APolicyMovesAPlainLogOnToTlsAndIsRememberedForTheHost) {
     testsupport::TempConfigHome home;
-    testsupport::InspircdServer server(
-        {.tls = true,
-         .extraConfig = QStringLiteral("<module name=\"ircv3_sts\">\n"
-                                       "<sts host=\"*\" port=\"{tlsPort}\" duration=\"600\">\n")});
+    testsupport::InspircdServer server({.tls = true, .services = false});
+    server.setExtraConfig(QStringLiteral("<module name=\"ircv3_sts\">\n"
+                                         "<sts host=\"*\" port=\"{tlsPort}\" duration=\"600\">\n"));
     PARLEVOX_START_IRC_SERVER(server);
     CControlOptions options = Fast();
     // The test server's certificate is its own; the client accepts exactly that one.
