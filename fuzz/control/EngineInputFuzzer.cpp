@@ -284,6 +284,8 @@ public:
             for (const QString& event : log->events)
                 std::fprintf(stderr, "%s\n", qPrintable(event));
         }
+        // The session lives on: what this input caused must not pile up for the next.
+        log->take();
     }
 
 private:
