@@ -77,6 +77,9 @@ public:
         if (!Spin([this] { return server.hasPendingConnections(); }))
             return false;
         client = server.nextPendingConnection();
+        // The input and the PING after it are two small writes: without this the second waits
+        // for the acknowledgement of the first, tens of milliseconds per input.
+        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         buffer.clear();
         return true;
     }
@@ -281,6 +284,8 @@ public:
             for (const QString& event : log->events)
                 std::fprintf(stderr, "%s\n", qPrintable(event));
         }
+        // The session lives on: what this input caused must not pile up for the next.
+        log->take();
     }
 
 private:

@@ -59,9 +59,10 @@ public: // the cases of the suite reach in from their rows
             CControlOptions control;
             control.floodBurst = 100000;
             control.propertyWaitMs = 200;
-            // A silent server is found out in two seconds; a line may be 64 KiB.
+            // A silent server is found out in two or three seconds; a line may be 64 KiB.
             control.pingIdleMs = 1000;
             control.pingTimeoutMs = 1000;
+            control.logOnTimeoutMs = 3000;
             control.maxLineBytes = 65536;
             return CMsChatPr::Create(owner, control);
         });

@@ -57,9 +57,19 @@ const std::vector<IrcCase> kIrcCases = {
          c.peer.closeClient();
      },
      true},
-    {"silent_after_accepting",
+    {"silent_after_logging_on",
      [](FaultClient& c) {
          c.answerPings = false; // the client pings, hears nothing, and gives up
+     },
+     true},
+    {"silent_from_accepting_on",
+     [](FaultClient& c) {
+         c.view->Control()->Disconnect();
+         ASSERT_TRUE(c.peer.waitForClientGone());
+         c.view->Control()->ConnectAndLogOn("127.0.0.1:" + std::to_string(c.peer.port()), "alice",
+                                            CVariant::String("alice"), CVariant::String("Alice"),
+                                            CVariant());
+         ASSERT_TRUE(c.peer.waitForClient()); // and never a word back
      },
      true},
     {"megabyte_line_without_end", [](FaultClient& c) { c.peer.sendRaw(QByteArray(1 << 20, 'x')); },
