@@ -104,7 +104,7 @@ std::int32_t ReliableLanguage(std::string_view text, int minPercent) {
 
 } // namespace
 
-CDetectedLanguage CLanguageDetector::Detect(std::string_view line) {
+CDetectedLanguage CLanguageDetector::Detect(std::string_view line, std::int32_t decisive) {
     int count = 0;
     const std::string words = Words(line, count);
     if (count < kMinWords)
@@ -112,6 +112,8 @@ CDetectedLanguage CLanguageDetector::Detect(std::string_view line) {
     const std::int32_t language = ReliableLanguage(words, kMinPercent);
     if (language == LanguageNone)
         return {};
+    if (decisive != LanguageNone && language != decisive)
+        return {language, true};
     // The library names one language for a whole short text, so a line that mixes two
     // ("ok so mañana vamos a la playa, right?") can come out as either. Each half on its own
     // must not clearly be another language.

@@ -25,7 +25,10 @@ public:
     // The share of the text, in percent, the first language must hold.
     static constexpr int kMinPercent = 80;
 
-    static CDetectedLanguage Detect(std::string_view line);
+    // With a decisive language, the halves of a line are checked only when the whole line reads
+    // as that language: for any other the answer decides nothing, and the check costs two more
+    // detections.
+    static CDetectedLanguage Detect(std::string_view line, std::int32_t decisive = 0);
     // The words that count: the line without the parts named above, blanks between.
     static std::string Words(std::string_view line, int& count);
 };

@@ -51,7 +51,9 @@ CRoomLanguages WithoutDetect(CRoomLanguages languages) {
 } // namespace
 
 CLineTranslation::DetectFunction CLineTranslation::DefaultDetector() {
-    return [](std::string_view text) { return CLanguageDetector::Detect(text); };
+    return [](std::string_view text, std::int32_t decisive) {
+        return CLanguageDetector::Detect(text, decisive);
+    };
 }
 
 bool CLineTranslation::IncomingNeedsWork(const CRoomLanguages& languages) {
@@ -70,10 +72,12 @@ CTranslatedLine CLineTranslation::Incoming(const CRoomLanguages& languages, std:
         line.text = TranslateIncoming(WithoutDetect(languages), type, roomText, {});
         return line;
     }
-    const CDetectedLanguage found = detect ? detect(roomText) : CDetectedLanguage{};
+    const bool detectRoom = languages.roomLanguage == LanguageDetect;
+    const CDetectedLanguage found =
+        detect ? detect(roomText, detectRoom ? LanguageNone : languages.readLanguage)
+               : CDetectedLanguage{};
     if (found.confident)
         line.detected = found.language;
-    const bool detectRoom = languages.roomLanguage == LanguageDetect;
     if (found.confident && found.language == languages.readLanguage) {
         line.text = AsItCame(type, roomText);
         return line;
@@ -112,7 +116,7 @@ COutgoingText CLineTranslation::Outgoing(const CRoomLanguages& languages, std::i
     const CRoomLanguages effective = WithoutDetect(languages);
     if (type != MessageType::AwayNotice && effective.inputLanguage > 0 &&
         effective.roomLanguage > 0 && detect && translate) {
-        const CDetectedLanguage found = detect(typed);
+        const CDetectedLanguage found = detect(typed, effective.roomLanguage);
         if (found.confident && found.language == effective.roomLanguage) {
             COutgoingText out;
             out.sentText = out.roomText = typed;

@@ -32,7 +32,10 @@ struct CTranslatedLine {
 // from the translate and detect calls, so it runs on worker threads.
 class CLineTranslation {
 public:
-    using DetectFunction = std::function<CDetectedLanguage(std::string_view text)>;
+    // decisive names the one language whose detection would change what happens to the line
+    // (LanguageNone: any), so a detector may spare its extra checks for the others.
+    using DetectFunction =
+        std::function<CDetectedLanguage(std::string_view text, std::int32_t decisive)>;
 
     // The detector of the program (libcld2).
     static DetectFunction DefaultDetector();

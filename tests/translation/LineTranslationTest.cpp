@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The detector a test dictates: every line is in the given language, confidently or not.
 CLineTranslation::DetectFunction Says(std::int32_t language, bool confident = true) {
-    return [language, confident](std::string_view) {
+    return [language, confident](std::string_view, std::int32_t) {
         return CDetectedLanguage{language, confident};
     };
 }

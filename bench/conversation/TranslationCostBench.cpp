@@ -1,0 +1,313 @@
+// What language detection and the translation cache cost and save in the incoming flow. A scripted
+// IRC peer on loopback sends a burst of room lines to the real control and view; the room speaks
+// Spanish and the user reads English, and the project's translation server runs as its own
+// process (the real program on its phrase-table engine), so the CPU time of this process is the
+// client's alone. Each burst runs with detection and the cache off (as before they existed) and
+// on, on a realistic mixed room and on a worst case where every line is new and in the room
+// language. Prints, as the median of several rounds: client CPU per line, lines shown per
+// second, the longest event-loop stall, translation calls made, and the cache's hit ratio.
+//
+//   translation_cost_bench [lines] [rounds]
+
+#include "ChatLogLines.h"
+#include "support/ScriptedLineServer.h"
+#include "support/WaitFor.h"
+
+#include "app/GabbexView.h"
+#include "chat/ChatParts.h"
+#include "chat/ChatRoom.h"
+#include "chat/CommandTable.h"
+#include "chat/MemberListCtrl.h"
+#include "chat/RoomTabs.h"
+#include "chat/SendReceive.h"
+#include "control/MsChatPr.h"
+#include "settings/ChatSettings.h"
+#include "translation/LanguageDetector.h"
+#include "translation/Languages.h"
+#include "translation/TranslationCache.h"
+#include "translation/TranslationClient.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+struct Result {
+    double cpuMicrosPerLine = 0;
+    double linesPerSecond = 0;
+    qint64 longestStallMs = 0;
+    double calls = 0;
+    double hitRatio = 0;
+    bool complete = false;
+};
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The real translation server on free loopback ports, with a phrase table of its own.
+class ServerProcess {
+public:
+    bool Start(const QString& program) {
+        QFile table(dir.filePath("phrases.txt"));
+        if (!table.open(QIODevice::WriteOnly))
+            return false;
+        table.write("es-en\thola\thello\nes-en\tmañana\ttomorrow\nes-en\tplaya\tbeach\n"
+                    "es-en\tamigos\tfriends\nes-en\tgracias\tthanks\n");
+        table.close();
+        QFile config(dir.filePath("server.conf"));
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(("[server]\nqueue_limit = 100000\n[engines]\ndefault = phrasetable\n"
+                      "[phrasetable]\nfile = " +
+                      table.fileName().toStdString() + "\n")
+                         .c_str());
+        config.close();
+        process.start(program, {"--config", config.fileName(), "--port", "0", "--mapper-port", "0",
+                                "--listen", "127.0.0.1"});
+        if (!process.waitForStarted(5000))
+            return false;
+        QByteArray output;
+        while (!output.contains("not served:") && process.waitForReadyRead(30000))
+            output += process.readAllStandardOutput();
+        const auto match = QRegularExpression("service on port (\\d+)").match(output);
+        port = match.hasMatch() ? match.captured(1).toUShort() : 0;
+        return port != 0;
+    }
+    ~ServerProcess() {
+        process.terminate();
+        process.waitForFinished(10000);
+    }
+    quint16 Port() const { return port; }
+
+private:
+    QTemporaryDir dir;
+    QProcess process;
+    quint16 port = 0;
+};
+
+// One view logged on to a fresh scripted peer, one room, one burst.
+Result Burst(const std::vector<std::string>& lines, bool translated, bool detectAndCache,
+             quint16 translationPort) {
+    testsupport::ScriptedLineServer peer;
+    if (!peer.listen())
+        return {};
+    peer.setResponder([&peer](const QByteArray& line) {
+        if (line.startsWith("JOIN ")) {
+            peer.send(":me!me@127.0.0.1 JOIN :#bench");
+            peer.send(":irc.test.local 353 me = #bench :@me bob");
+            peer.send(":irc.test.local 366 me #bench :End of NAMES list");
+        } else if (line == "MODE #bench") {
+            peer.send(":irc.test.local 324 me #bench +nt");
+        }
+    });
+    CTranslationClient client;
+    const std::string host = "127.0.0.1[" + std::to_string(translationPort) + "]";
+    client.BindTranslationServer({[host](std::string& value) {
+                                      value = host;
+                                      return true;
+                                  },
+                                  {}});
+    client.setCaching(detectAndCache);
+    std::atomic<int> calls = 0;
+    CChatSettings settings;
+    CCommandTable commands;
+    auto view = std::make_unique<CGabbexView>(settings, commands, nullptr, [](QObject* owner) {
+        CControlOptions options;
+        options.floodBurst = 100000;
+        return CMsChatPr::Create(owner, options);
+    });
+    view->Prompter().SetScript([](CPrompt& prompt) {
+        return prompt.kind == CPrompt::Kind::Dialog ? int(QDialog::Rejected) : int(IDOK);
+    });
+    view->SetTranslation([&](std::int32_t direction, const std::string& text) {
+        ++calls;
+        return client.GetTranslation(direction, text);
+    });
+    if (!view->Create())
+        return {};
+    CSendReceive* conversation = &view->Chat().Conversation();
+    if (!detectAndCache)
+        conversation->SetDetector({});
+    view->resize(640, 400);
+    view->State().SetOwnNickname("me");
+    view->Control()->ConnectAndLogOn("127.0.0.1:" + std::to_string(peer.port()), "me",
+                                     CVariant::String("me"), CVariant::String("me"), CVariant());
+    peer.waitForLineMatching([](const QByteArray& line) { return line.startsWith("USER"); });
+    peer.send(":irc.test.local 001 me :Welcome");
+    peer.send(":irc.test.local 376 me :End of MOTD");
+    testsupport::WaitFor([&] { return view->State().IsConnection(ConnectionState::LoggedOn); });
+    view->Chat().RoomTabs().EnterRoomByName("#bench", "");
+    CChatRoom* room = view->State().RoomAt(view->State().LastTab());
+    testsupport::WaitFor([&] { return room->memberList->RowCount() == 2; });
+    if (translated) {
+        room->roomLanguage = LanguageSpanish;
+        room->inputLanguage = room->readLanguage = LanguageEnglish;
+    }
+
+    int received = 0;
+    QObject::connect(view->Control(), &CMsChatPr::RoomMessageReceived, view.get(),
+                     [&received] { ++received; });
+    QByteArray burst;
+    for (const std::string& line : lines)
+        burst += ":bob!bob@127.0.0.1 PRIVMSG #bench :" + QByteArray::fromStdString(line) + "\r\n";
+
+    QTimer ticker;
+    ticker.setInterval(5);
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceTick.restart()); });
+    const int count = int(lines.size());
+    const double cpuBefore = ProcessCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    ticker.start();
+    peer.sendRaw(burst);
+    Result result;
+    result.complete = testsupport::WaitFor(
+        [&] { return received == count && conversation->Queue().PendingCount() == 0; }, 600000);
+    const qint64 elapsed = std::max<qint64>(1, clock.elapsed());
+    ticker.stop();
+    result.cpuMicrosPerLine = (ProcessCpuSeconds() - cpuBefore) * 1e6 / double(count);
+    result.linesPerSecond = double(received) * 1000.0 / double(elapsed);
+    result.longestStallMs = longest;
+    result.calls = calls;
+    const double asked = double(client.cache().Hits() + client.cache().Misses());
+    result.hitRatio = asked > 0 ? double(client.cache().Hits()) / asked : 0;
+    view.reset();
+    return result;
+}
+
+// The added work alone, on one thread and without the rest of the flow: detecting each line (as
+// an incoming line read in English is) and asking the cache for it, storing what it lacks.
+double DetectAndCacheMicrosPerLine(const std::vector<std::string>& lines) {
+    CTranslationCache cache;
+    QElapsedTimer clock;
+    clock.start();
+    std::size_t sure = 0;
+    for (const std::string& line : lines) {
+        sure += CLanguageDetector::Detect(line, LanguageEnglish).confident ? 1 : 0;
+        if (!cache.Find(1, line))
+            cache.Store(1, line, line);
+    }
+    const double micros = double(clock.nsecsElapsed()) / 1000.0 / double(lines.size());
+    return sure > lines.size() ? 0 : micros;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+Result MedianOf(const std::vector<Result>& rounds) {
+    const auto of = [&](auto field) {
+        std::vector<double> values;
+        for (const Result& r : rounds)
+            values.push_back(double(r.*field));
+        return Median(values);
+    };
+    Result median;
+    median.cpuMicrosPerLine = of(&Result::cpuMicrosPerLine);
+    median.linesPerSecond = of(&Result::linesPerSecond);
+    median.longestStallMs = qint64(of(&Result::longestStallMs));
+    median.calls = of(&Result::calls);
+    median.hitRatio = of(&Result::hitRatio);
+    median.complete =
+        std::all_of(rounds.begin(), rounds.end(), [](const Result& r) { return r.complete; });
+    return median;
+}
+
+void Print(const char* name, const Result& r) {
+    std::printf("  %-34s %8.1f us CPU/line %8.0f lines/s  stall %3lld ms  %7.0f calls  "
+                "hits %5.1f %%%s\n",
+                name, r.cpuMicrosPerLine, r.linesPerSecond,
+                static_cast<long long>(r.longestStallMs), r.calls, r.hitRatio * 100,
+                r.complete ? "" : " (incomplete)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const std::size_t count = argc > 1 ? std::size_t(std::max(1, std::atoi(argv[1]))) : 5000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    ServerProcess server;
+    if (!server.Start(QStringLiteral(SERVER_EXECUTABLE))) {
+        std::fprintf(stderr, "the translation server did not start\n");
+        return 1;
+    }
+    const std::vector<std::string> mixed = chatlog::MixedRoom(count);
+    const std::vector<std::string> allNew = chatlog::AllNew(count);
+    struct Run {
+        const char* name;
+        const std::vector<std::string>* lines;
+        bool translated;
+        bool detectAndCache;
+    };
+    const Run runs[] = {
+        {"untranslated room", &mixed, false, false},
+        {"mixed room, before (no detect/cache)", &mixed, true, false},
+        {"mixed room, after (detect + cache)", &mixed, true, true},
+        {"all new, before (no detect/cache)", &allNew, true, false},
+        {"all new, after (detect + cache)", &allNew, true, true},
+    };
+    std::vector<std::vector<Result>> results(std::size(runs));
+    // Rounds side by side, so a busy moment of the machine touches every run alike.
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < std::size(runs); ++i)
+            results[i].push_back(
+                Burst(*runs[i].lines, runs[i].translated, runs[i].detectAndCache, server.Port()));
+    }
+    std::printf("burst of %zu incoming lines (Spanish room read in English), median of %d rounds\n",
+                count, rounds);
+    bool complete = true;
+    std::vector<Result> medians;
+    for (std::size_t i = 0; i < std::size(runs); ++i) {
+        medians.push_back(MedianOf(results[i]));
+        Print(runs[i].name, medians.back());
+        complete = complete && medians.back().complete;
+    }
+    const auto change = [](const Result& before, const Result& after) {
+        return (after.cpuMicrosPerLine / before.cpuMicrosPerLine - 1) * 100;
+    };
+    std::printf(
+        "  client CPU per line, after against before: mixed room %+.1f %%, all new %+.1f %%\n",
+        change(medians[1], medians[2]), change(medians[3], medians[4]));
+    const struct {
+        const char* name;
+        const std::vector<std::string>* lines;
+        double before;
+    } alone[] = {{"mixed room", &mixed, medians[1].cpuMicrosPerLine},
+                 {"all new", &allNew, medians[3].cpuMicrosPerLine}};
+    for (const auto& run : alone) {
+        const double added = DetectAndCacheMicrosPerLine(*run.lines);
+        std::printf("  detection + cache alone, %s: %.2f us/line, %.1f %% of the client CPU per "
+                    "line before\n",
+                    run.name, added, added / run.before * 100);
+    }
+    std::printf("  targets: detection and cache add at most 5 %% CPU per line; longest stall "
+                "under 50 ms\n");
+    return complete ? 0 : 1;
+}
