@@ -8,13 +8,13 @@ CChatParts::CChatParts(const CChatHost& host, CMsChatPr* control, TranslateFunct
                        CRegistryStore store, int workers)
     : host(host), store(std::move(store)), roomTabs(host), roomList(host, roomTabs),
       logon(host, this->store, roomList), members(host), alert(host, this->store),
-      highlighter(this->store), conversation(host, std::move(translate), workers),
+      conversation(host, std::move(translate), workers),
       incoming(host, conversation, roomTabs, alert), sending(host, conversation),
       away(host, conversation, sending), memberOps(host), serverOps(host),
       roomProperties(host, conversation),
       slashCommands(host,
                     {roomTabs, roomList, sending, away, memberOps, serverOps, roomProperties}),
-      completion(host) {
+      completion(host), highlighter(this->store) {
     incoming.SetHighlighter(&highlighter);
     QObject::connect(&roomTabs, &CRoomTabs::RoomEntered, &receiver,
                      [this](int index, const std::string& language) {

@@ -66,8 +66,6 @@ private:
     CLogon logon;
     CMemberHandlers members;
     CMessageAlert alert;
-    // Before the conversation, whose waiting lines use it.
-    CHighlighter highlighter;
     CSendReceive conversation;
     CIncomingMessages incoming;
     CSendMessages sending;
@@ -77,6 +75,7 @@ private:
     CRoomProperties roomProperties;
     CSlashCommands slashCommands;
     CNickCompletion completion;
+    CHighlighter highlighter;
     // The receiver of the control's events: made last and gone first, so no event reaches a
     // part that is being destroyed.
     QObject receiver;
