@@ -33,10 +33,11 @@ public:
         QString text;
         int caret = 0;
     };
-    // The word before the caret replaced by the index-th match of the candidates (cycling);
-    // none when the word is empty or nothing matches. start and prefix tell the word.
+    // The word from start to end replaced by nickname and its separator (one the line already
+    // has after the word is not doubled); false when the range does not fit the text.
     static bool Apply(const QString& text, int start, int end, const QString& nickname,
                       Result& result);
+    // The candidates that start with prefix, ignoring case, in their order.
     static QStringList Matches(const QString& prefix, const QStringList& candidates);
 
     // How many speakers a room remembers.

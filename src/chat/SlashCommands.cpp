@@ -93,8 +93,12 @@ bool CSlashCommands::Read(std::string& text) {
 void CSlashCommands::Say(const std::string& text) {
     CChatRoom* room = host.state.CurrentRoom();
     CHistory* pane = room ? room->history : host.panes.ServerPane();
-    if (pane)
-        pane->AppendStyled(StyleNotice, text + "\n");
+    if (!pane)
+        return;
+    // The room list has no conversation: the answer shows on the server tab.
+    if (host.state.CurrentTab() == 0)
+        host.panes.SelectTab(1);
+    pane->AppendStyled(StyleNotice, text + "\n");
 }
 
 bool CSlashCommands::NeedLoggedOn() {

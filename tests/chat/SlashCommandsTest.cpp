@@ -202,6 +202,12 @@ TEST_F(SlashCommandTest, TheSameChecksAsTheMenus) {
     EXPECT_TRUE(Run("/me waves").empty());
     EXPECT_EQ(LastLine(view->ServerPane()), "This command works in a room's tab.");
     EXPECT_EQ(Run("/quote VERSION"), Lines_t{"VERSION"});
+    // The room list shows no lines: what a command says there is said on the server tab.
+    view->SelectTab(0);
+    EXPECT_TRUE(Run("/frob").empty());
+    EXPECT_EQ(view->State().CurrentTab(), 1);
+    EXPECT_EQ(LastLine(view->ServerPane()),
+              "Unknown command /frob. Type /help for the list of commands.");
 }
 
 TEST_F(SlashCommandTest, JoinOfAnOpenRoomSelectsItsTab) {

@@ -23,6 +23,7 @@
 #include "chattypes/ChatModes.h"
 #include "control/MsChatPr.h"
 #include "display/History.h"
+#include "display/InputREdit.h"
 #include "resources/ResourceIds.h"
 #include "settings/ChatSettings.h"
 #include "settings/Registry.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -404,6 +406,40 @@ TEST_P(MemberOperationsOnServer, AnOperatorBansFromTheServerAndLiftsTheBan) {
     }
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
     EXPECT_TRUE(view->State().IsConnection(ConnectionState::LoggedOn));
+}
+
+// The commands typed in the input box reach the other users as the menus' commands do.
+TEST_P(MemberOperationsOnServer, TypedCommandsActLikeTheMenus) {
+    CChatRoom& room = Enter("#typed");
+    RawIrcClient bob;
+    Peer(bob, "bob");
+    Watcher bobSees(bob);
+    const auto bobInside = [&] {
+        bob.send("JOIN #typed");
+        return WaitFor([&] { return Row(room, "bob") == 1; }, 10000);
+    };
+    ASSERT_TRUE(bobInside());
+    view->SelectTab(room.tabIndex);
+    const auto type = [&](const QString& line) {
+        view->Input()->setPlainText(line);
+        QTest::keyClick(view->Input(), Qt::Key_Return);
+        EXPECT_TRUE(view->Input()->Text().empty()) << line.toStdString();
+    };
+    type(QStringLiteral("/me waves"));
+    EXPECT_FALSE(bobSees.Sees("PRIVMSG", {"#typed", "ACTION waves"}).isEmpty());
+    type(QStringLiteral("/msg bob psst"));
+    EXPECT_FALSE(bobSees.Sees("PRIVMSG", {"bob", "psst"}).isEmpty());
+    type(QStringLiteral("/topic Fresh news"));
+    EXPECT_FALSE(bobSees.Sees("TOPIC", {"#typed", ":Fresh news"}).isEmpty());
+    type(QStringLiteral("/kick bob enough"));
+    EXPECT_FALSE(bobSees.Sees("KICK", {"#typed", "bob", ":enough"}).isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return Row(room, "bob") < 0; }, 10000));
+    type(QStringLiteral("/oper %1 %2").arg(server->operName(), server->operPassword()));
+    EXPECT_TRUE(WaitFor([&] { return view->State().OwnRights().sysop; }, 10000));
+    ASSERT_TRUE(bobInside());
+    type(QStringLiteral("/part done here"));
+    EXPECT_FALSE(bobSees.Sees("PART", {"#typed", "done here"}).isEmpty());
+    EXPECT_TRUE(WaitFor([&] { return Room("#typed") == nullptr; }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MemberOperationsOnServer,
