@@ -169,6 +169,15 @@ def flood(lines):
     return "".join(out).encode()
 
 
+def own_tree(path):
+    """Hands a made home to the user the clients run as."""
+    if not AS_USER:
+        return
+    for root, dirs, files in os.walk(path):
+        for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+            os.chown(name, AS_USER["user"], AS_USER["group"])
+
+
 def cpu_seconds(pids):
     total = 0
     for pid in pids:
@@ -289,6 +298,14 @@ class Parlevox(Client):
     name = "parlevox"
 
     def start(self):
+        # As a returning user: the help that opens with the first logon dialog is turned off,
+        # as HexChat's network list is.
+        store = os.path.join(self.home, ".config", "Brevanto", "Parlevox 3.0")
+        os.makedirs(store)
+        with open(os.path.join(store, "registry.ini"), "w") as f:
+            f.write("[HKEY_CURRENT_USER\\Software\\Brevanto\\Parlevox 3.0]\n"
+                    "\"DisplayHelp\"=\"false\"\n\"Nickname\"=\"bench\"\n")
+        own_tree(self.home)
         self.proc = self.spawn([self.args.parlevox, "irc://127.0.0.1:%d/%s" %
                                 (self.server.port, ROOM.lstrip("#"))])
 
@@ -440,6 +457,9 @@ def run_once(kind, args, lines_for):
         result["flood wall"] = (done - wall0) * scale
         wait_quiet(pids)
         result["flood CPU"] = (cpu_seconds(pids) - cpu0) * scale
+        if args.shots and client.display:
+            subprocess.call(["import", "-display", client.display.name, "-window", "root",
+                             os.path.join(args.shots, kind.name + ".png")])
     finally:
         client.stop()
         server.close()
@@ -462,6 +482,8 @@ def main():
     parser.add_argument("--slow-lines", type=int, default=20000,
                         help="flood lines for Konversation, scaled up to --lines in the table")
     parser.add_argument("--timeout", type=float, default=600)
+    parser.add_argument("--shots", help="folder for a screenshot of each GUI client after the "
+                        "flood, to see that it shows the room")
     args = parser.parse_args()
     args.parlevox = os.path.abspath(args.parlevox)
     names = [n for n in args.clients.split(",") if n]
