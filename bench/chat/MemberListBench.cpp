@@ -132,5 +132,26 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::printf("enter room of %d members (%s): median %.1f ms, best %.1f ms (target < 150 ms)\n",
                 members, "full client", times[times.size() / 2], times.front());
+
+    // The idle pass runs every command's update rule after each burst of events; in a big room
+    // with its last member selected it must not cost more than in a small one.
+    roomTabs->EnterRoomByName("#idle", "");
+    const int index = view.State().LastTab();
+    testsupport::WaitFor(
+        [&] {
+            const CChatRoom* room = view.State().RoomAt(index);
+            return room && room->memberList->RowCount() == members && !room->memberListing;
+        },
+        60000);
+    view.SelectTab(index);
+    CMemberListCtrl* list = view.State().RoomAt(index)->memberList;
+    list->SelectRow(members - 1);
+    constexpr int kPasses = 200;
+    QElapsedTimer passClock;
+    passClock.start();
+    for (int pass = 0; pass < kPasses; ++pass)
+        commands.UpdateAll();
+    std::printf("idle command pass in a room of %d members, the last selected: %.1f us\n",
+                members, double(passClock.nsecsElapsed()) / 1e3 / kPasses);
     return 0;
 }

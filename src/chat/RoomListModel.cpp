@@ -326,9 +326,27 @@ void CRoomListModel::RemapPersistent(const std::vector<int>& before) {
 }
 
 void CRoomListModel::MergeInto(std::vector<int>& target, const std::vector<int>& sortedIds) const {
+    // A batch is small next to a big list: each new row finds its place by galloping from
+    // where the last one went, so a merge compares about m log(n/m) rows, not all n + m.
     std::vector<int> merged;
     merged.reserve(target.size() + sortedIds.size());
-    std::merge(target.begin(), target.end(), sortedIds.begin(), sortedIds.end(),
-               std::back_inserter(merged), [this](int a, int b) { return Less(a, b); });
+    const auto less = [this](int a, int b) { return Less(a, b); };
+    auto from = target.begin();
+    for (const int id : sortedIds) {
+        std::size_t step = 1;
+        auto probe = from;
+        while (std::size_t(target.end() - probe) > step && !less(id, *(probe + step))) {
+            probe += std::ptrdiff_t(step);
+            step *= 2;
+        }
+        const auto limit = std::size_t(target.end() - probe) > step
+                               ? probe + std::ptrdiff_t(step) + 1
+                               : target.end();
+        const auto at = std::upper_bound(probe, limit, id, less);
+        merged.insert(merged.end(), from, at);
+        merged.push_back(id);
+        from = at;
+    }
+    merged.insert(merged.end(), from, target.end());
     target.swap(merged);
 }

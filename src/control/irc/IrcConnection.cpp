@@ -6,6 +6,16 @@
 #include <QCryptographicHash>
 #include <QSslSocket>
 
+namespace {
+
+// Bytes taken from the socket at a time, and what the socket may hold beyond them. A server
+// that sends megabytes at once (a big room list) then waits in the kernel, and no pass of the
+// event loop copies more than a chunk: reading it all at once stalled the window.
+constexpr qint64 kReadChunk = 64 * 1024;
+constexpr qint64 kSocketBuffer = 4 * kReadChunk;
+
+} // namespace
+
 IrcConnection::IrcConnection(Callbacks callbacks, TrustCheck trust, int connectTimeoutMs,
                              int maxLineBytes)
     : callbacks(std::move(callbacks)), trust(std::move(trust)), maxLineBytes(maxLineBytes) {
@@ -33,10 +43,16 @@ void IrcConnection::setClientCertificate(const QSslCertificate& certificate, con
 void IrcConnection::open(const IrcServerAddress& target) {
     address = target;
     socket = new QSslSocket(this);
+    socket->setReadBufferSize(kSocketBuffer);
     connect(socket, &QSslSocket::readyRead, this, &IrcConnection::onReadyRead);
     connect(socket, &QSslSocket::errorOccurred, this, &IrcConnection::onError);
     connect(socket, &QSslSocket::sslErrors, this, &IrcConnection::onSslErrors);
     connect(socket, &QSslSocket::disconnected, this, [this] {
+        if (finished)
+            return;
+        // What the server sent before it closed is still to be read.
+        while (socket->bytesAvailable() > 0 && Pull()) {
+        }
         if (finished)
             return;
         finished = true;
@@ -81,6 +97,8 @@ bool IrcConnection::takeLine(QByteArray& line) {
         const qsizetype end = buffer.indexOf('\n', std::max(scanPos, readPos));
         if (end < 0) {
             scanPos = buffer.size();
+            if (!finished && socket && socket->bytesAvailable() > 0 && Pull())
+                continue;
             if (readPos > 0 && readPos == buffer.size()) {
                 buffer.clear();
                 readPos = scanPos = 0;
@@ -100,8 +118,8 @@ bool IrcConnection::takeLine(QByteArray& line) {
     }
 }
 
-void IrcConnection::onReadyRead() {
-    const QByteArray data = socket->readAll();
+bool IrcConnection::Pull() {
+    const QByteArray data = socket->read(kReadChunk);
     received += data.size();
     buffer.append(data);
     // A line that never ends would grow the buffer without bound.
@@ -110,8 +128,15 @@ void IrcConnection::onReadyRead() {
     if (openTail > maxLineBytes) {
         fail(ControlError::LineTooLong,
              QStringLiteral("The server sent a line longer than %1 bytes.").arg(maxLineBytes));
-        return;
+        return false;
     }
+    return !data.isEmpty();
+}
+
+void IrcConnection::onReadyRead() {
+    // Lines still waiting are enough for now: takeLine() reads on when they run out.
+    if (buffer.size() - readPos < kReadChunk && !Pull())
+        return;
     if (callbacks.dataArrived)
         callbacks.dataArrived();
 }

@@ -36,7 +36,8 @@ public:
     void open(const IrcServerAddress& address);
     // Writes one built line and its CR LF.
     void writeLine(const QByteArray& line);
-    // The next complete line (without its LF); false when none is buffered.
+    // The next complete line (without its LF), read from the socket as needed; false when none
+    // has arrived.
     bool takeLine(QByteArray& line);
     // Closes after writing what is pending; abort() drops everything at once.
     void close();
@@ -46,6 +47,9 @@ public:
 
 private:
     void onReadyRead();
+    // Moves one chunk from the socket to the line buffer; false when nothing came or the
+    // connection failed (a line over the limit).
+    bool Pull();
     void onSslErrors(const QList<QSslError>& errors);
     void onError();
     void fail(int code, const QString& text);
