@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     passClock.start();
     for (int pass = 0; pass < kPasses; ++pass)
         commands.UpdateAll();
-    std::printf("idle command pass in a room of %d members, the last selected: %.1f us\n",
-                members, double(passClock.nsecsElapsed()) / 1e3 / kPasses);
+    std::printf("idle command pass in a room of %d members, the last selected: %.1f us\n", members,
+                double(passClock.nsecsElapsed()) / 1e3 / kPasses);
     return 0;
 }

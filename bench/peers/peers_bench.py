@@ -506,16 +506,16 @@ def main():
     print("\n%d flood lines (Konversation: %d, scaled), %d members, %d rounds; median [min-max]"
           % (args.lines, lines_for("konversation"), args.members, args.rounds))
     medians = {}
-    print("%-13s" % "client" + "".join("%24s" % ("%s (%s)" % (f, UNITS[f])) for f in FIGURES))
+    print("%-13s" % "client" + "".join("%26s" % ("%s (%s)" % (f, UNITS[f])) for f in FIGURES))
     for name in names:
         row = "%-13s" % name
         for figure in FIGURES:
             values = [r[figure] for r in results[name] if figure in r]
             if not values:
-                row += "%24s" % "-"
+                row += "%26s" % "-"
                 continue
             medians[(name, figure)] = statistics.median(values)
-            row += "%24s" % ("%.3f [%.3f-%.3f]" % (statistics.median(values), min(values),
+            row += "%26s" % ("%.3f [%.3f-%.3f]" % (statistics.median(values), min(values),
                                                     max(values)))
         print(row)
     print("\nratio of each median to the best peer's (and, for Parlevox, to the best GUI peer)")
@@ -526,14 +526,14 @@ def main():
             peers = [medians[(n, figure)] for n in names
                      if n != "parlevox" and (n, figure) in medians]
             if mine is None or not peers:
-                row += "%24s" % "-"
+                row += "%26s" % "-"
                 continue
             text = "%.2fx" % (mine / min(peers))
             gui = [medians[(n, figure)] for n in names if n in ("hexchat", "konversation")
                    and (n, figure) in medians]
             if name == "parlevox" and gui:
                 text += " (GUI %.2fx)" % (mine / min(gui))
-            row += "%24s" % text
+            row += "%26s" % text
         print(row)
 
 
