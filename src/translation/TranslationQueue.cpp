@@ -98,11 +98,9 @@ void CTranslationQueue::Post(Key stream, Work work, Deliver deliver) {
 
 void CTranslationQueue::Post(Work work, std::vector<Line> lines) {
     const std::uint64_t job = ++lastJob;
-    std::vector<Key>& holders = waiting[job];
-    for (Line& line : lines) {
+    running.insert(job);
+    for (Line& line : lines)
         streams[line.stream].push_back(Entry{job, false, std::move(line.deliver)});
-        holders.push_back(line.stream);
-    }
     std::shared_ptr<Workers> shared = workers;
     std::lock_guard lock(workers->mutex);
     workers->jobs.push_back([shared, job, work = std::move(work)] {
@@ -128,21 +126,10 @@ void CTranslationQueue::TakeFinished() {
     Drain();
 }
 
+// A line is ready once its job is no longer running, so a finished job costs one lookup here
+// however many lines wait behind it.
 void CTranslationQueue::Completed(std::uint64_t job) {
-    const auto found = waiting.find(job);
-    if (found == waiting.end())
-        return;
-    const std::vector<Key> holders = std::move(found->second);
-    waiting.erase(found);
-    for (Key stream : holders) {
-        const auto lines = streams.find(stream);
-        if (lines == streams.end())
-            continue;
-        for (Entry& entry : lines->second) {
-            if (entry.job == job)
-                entry.ready = true;
-        }
-    }
+    running.erase(job);
 }
 
 bool CTranslationQueue::DeliverFront(Key stream) {
@@ -153,7 +140,8 @@ bool CTranslationQueue::DeliverFront(Key stream) {
         streams.erase(found);
         return false;
     }
-    if (!found->second.front().ready)
+    const Entry& front = found->second.front();
+    if (!front.ready && running.contains(front.job))
         return false;
     // Taken off the stream before it runs: a delivery may open a modal dialog, and lines that
     // arrive meanwhile go on from here.
@@ -204,8 +192,6 @@ void CTranslationQueue::ScheduleDrain() {
 
 void CTranslationQueue::Drop(Key stream) {
     streams.erase(stream);
-    for (auto& [job, holders] : waiting)
-        holders.erase(std::remove(holders.begin(), holders.end(), stream), holders.end());
 }
 
 bool CTranslationQueue::IsHolding(Key stream) const {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // Keeps translation calls off the thread that owns the queue while every stream of lines (one
@@ -55,7 +56,7 @@ public:
 private:
     struct Entry {
         std::uint64_t job = 0; // 0: nothing to wait for
-        bool ready = false;
+        bool ready = false;    // true: nothing to wait for
         Deliver deliver;
     };
     struct Workers;
@@ -74,7 +75,7 @@ private:
     static constexpr qint64 kDrainSliceMs = 10;
 
     std::map<Key, std::deque<Entry>> streams;
-    std::map<std::uint64_t, std::vector<Key>> waiting; // job -> streams holding its lines
+    std::set<std::uint64_t> running; // jobs posted and not finished
     std::uint64_t lastJob = 0;
     bool drainPosted = false;
     std::shared_ptr<Workers> workers;
