@@ -308,7 +308,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ircx)
         input.remove(0, input.indexOf('\n') + 1);
     std::unique_ptr<Session>& session = sessions[ircx ? 1 : 0];
-    if (fresh || !session || !session->usable()) {
+    // Now and then a fresh start anyway: the members and rooms inputs add would pile up.
+    static unsigned inputs = 0;
+    if (fresh || !session || !session->usable() || ++inputs % 1000 == 0) {
         session.reset();
         session = std::make_unique<Session>(ircx);
         session->logOnAndEnter();
