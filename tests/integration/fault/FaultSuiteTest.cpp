@@ -5,6 +5,7 @@
 // it with a clear message, and the user logs on again.
 #include "FaultClient.h"
 
+#include "display/LineOrigin.h"
 #include "translation/rpc/RpcStatus.h"
 
 #include <QRandomGenerator>
@@ -206,8 +207,8 @@ const std::vector<TranslationCase> kTranslationCases = {
 class HostileTranslationServer : public FaultClient,
                                  public testing::WithParamInterface<TranslationCase> {};
 
-// The line that needed the translation shows the error text in its place; a room that needs no
-// translation does not wait for it.
+// The line that needed the translation shows its original words marked as not translated (the
+// reason is its tool tip); a room that needs no translation does not wait for it.
 TEST_P(HostileTranslationServer, LineShowsTheErrorAndOtherRoomsFlow) {
     testsupport::ScriptedRpcServer server(GetParam().script);
     translation->BindTranslationServer(
@@ -216,7 +217,7 @@ TEST_P(HostileTranslationServer, LineShowsTheErrorAndOtherRoomsFlow) {
     peer.send(":bob!b@h PRIVMSG #t :hola");
     peer.send(":bob!b@h PRIVMSG #plain :meanwhile");
     EXPECT_TRUE(Shows(plain->history, "<bob says>\tmeanwhile"));
-    EXPECT_TRUE(Shows(translated->history, "<bob says>\tTranslation Error = "));
+    EXPECT_TRUE(Shows(translated->history, "<bob says>\t" + CLineOrigin::FailedText("hola")));
     EXPECT_TRUE(peer.sync(2000)) << "no answer to a PING within 2 s";
     peer.send(":bob!b@h PRIVMSG #plain :the next normal message");
     EXPECT_TRUE(Shows(plain->history, "<bob says>\tthe next normal message"));
