@@ -10,9 +10,9 @@
 #include <QTextDocument>
 #include <QToolTip>
 
-CLineOrigins::CLineOrigins(CHistory& pane) : QObject(&pane), pane(pane) {
+CLineOrigins::CLineOrigins(CHistory& pane) : QObject(&pane), pane(pane), viewport(pane.viewport()) {
     setObjectName(QStringLiteral("lineOrigins"));
-    pane.viewport()->installEventFilter(this);
+    viewport->installEventFilter(this);
 }
 
 CLineOrigins& CLineOrigins::Of(CHistory& pane) {
@@ -99,7 +99,9 @@ bool CLineOrigins::Replace(std::uint64_t serial, const std::string& text,
 }
 
 bool CLineOrigins::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != pane.viewport())
+    // Compared with the viewport kept at the start: the filter still sees the viewport's last
+    // events while the pane is being destroyed, when the pane can no longer be asked.
+    if (watched != viewport)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);

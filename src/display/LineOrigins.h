@@ -45,6 +45,7 @@ private:
     QTextBlock FindLine(std::uint64_t serial) const;
 
     CHistory& pane;
+    QObject* viewport;
     std::uint64_t nextSerial = 1;
     std::uint64_t clicked = 0;
 };
