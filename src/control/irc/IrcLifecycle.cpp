@@ -96,14 +96,7 @@ void IrcLifecycle::open(const IrcServerAddress& address, IrcRegistration::Settin
 }
 
 void IrcLifecycle::dropForReopen() {
-    for (QTimer* t : {&drainTimer, &pingTimer, &logOnTimer, &motdTimer, &saslTimer, &lingerTimer})
-        t->stop();
-    queue.clear();
-    if (connection) {
-        connection->abort();
-        connection->deleteLater();
-        connection = nullptr;
-    }
+    closeConnection();
     welcomed = false;
     pingSent = false;
     setState(ConnectionState::Connecting);
@@ -197,6 +190,11 @@ void IrcLifecycle::serverClosed(const QString& text) {
 }
 
 void IrcLifecycle::finishConnection() {
+    closeConnection();
+    out.finished();
+}
+
+void IrcLifecycle::closeConnection() {
     for (QTimer* t : {&drainTimer, &pingTimer, &logOnTimer, &motdTimer, &saslTimer, &lingerTimer})
         t->stop();
     queue.clear();
@@ -205,7 +203,6 @@ void IrcLifecycle::finishConnection() {
         connection->deleteLater();
         connection = nullptr;
     }
-    out.finished();
 }
 
 void IrcLifecycle::disconnect(const QString& quitMessage) {

@@ -83,6 +83,8 @@ private:
     void setState(ConnectionState state);
     void onReady();
     void onClosed();
+    // Stops the timers, drops queued lines and aborts the connection.
+    void closeConnection();
     void finishConnection();
     void loggedOn();
     void pingCheck();
