@@ -188,13 +188,17 @@ TEST_P(RoomsOnServer, LogOnEnterTwoRoomsAndFollowAMember) {
     bob.send("JOIN #one");
     ASSERT_TRUE(WaitFor([&] { return Row("#one", "bob") == 1; }, 10000));
     EXPECT_EQ(Room("#one")->memberList->RowImage(1), ImageSpeaker);
-    EXPECT_TRUE(Pane("#one").endsWith("bob has joined the conversation\n"));
+    EXPECT_TRUE(
+        WaitFor([&] { return Pane("#one").endsWith("bob has joined the conversation\n"); }, 5000))
+        << Pane("#one").toStdString();
     EXPECT_EQ(Row("#two", "bob"), -1);
     EXPECT_EQ(roomTabs->FindRoomWithMember("BOB"), 2);
 
     bob.send("NICK bobby");
     ASSERT_TRUE(WaitFor([&] { return Row("#one", "bobby") == 1; }, 10000));
-    EXPECT_TRUE(Pane("#one").endsWith("*** bob is now known as bobby\n"));
+    EXPECT_TRUE(
+        WaitFor([&] { return Pane("#one").endsWith("*** bob is now known as bobby\n"); }, 5000))
+        << Pane("#one").toStdString();
 
     CChatRoom* one = Room("#one");
     one->roomObject.ChangeMemberProperty("Modes", CVariant::Long(MemberMode::Host),
@@ -211,7 +215,9 @@ TEST_P(RoomsOnServer, LogOnEnterTwoRoomsAndFollowAMember) {
 
     bob.send("PART #one :bye");
     ASSERT_TRUE(WaitFor([&] { return Row("#one", "bobby") < 0; }, 10000));
-    EXPECT_TRUE(Pane("#one").endsWith("bobby has left the conversation\n"));
+    EXPECT_TRUE(
+        WaitFor([&] { return Pane("#one").endsWith("bobby has left the conversation\n"); }, 5000))
+        << Pane("#one").toStdString();
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
 }
 
