@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 class QSslSocket;
@@ -39,6 +40,8 @@ public:
     // The next complete line (without its LF), read from the socket as needed; false when none
     // has arrived.
     bool takeLine(QByteArray& line);
+    // A complete line is buffered and not yet taken.
+    bool hasLine() const { return buffer.indexOf('\n', std::max(scanPos, readPos)) >= 0; }
     // Closes after writing what is pending; abort() drops everything at once.
     void close();
     void abort();

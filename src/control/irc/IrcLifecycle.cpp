@@ -8,6 +8,7 @@
 #include "control/irc/IrcWireText.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -155,8 +156,14 @@ void IrcLifecycle::pingCheck() {
 // ---- ending -------------------------------------------------------------------------------
 
 void IrcLifecycle::onClosed() {
-    // Lines that arrived before the close (an ERROR line) are handled first.
-    out.pump();
+    // Every line that arrived before the close (an ERROR line among them) is handled first, in
+    // as many slices as it takes; a handler may end the connection, or the session itself.
+    const QPointer<QObject> alive(&owner);
+    do {
+        out.pump();
+    } while (alive && connection && connection->hasLine());
+    if (!alive)
+        return;
     if (connState == ConnectionState::Disconnecting) {
         finishConnection();
         setState(ConnectionState::Disconnected);

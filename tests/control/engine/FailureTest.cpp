@@ -81,23 +81,39 @@ TEST_F(Failure, ErrorLineFromTheServer) {
 
 // The client reads a burst a piece at a time; every line arrives, in order, before the ERROR
 // that ends it.
-TEST_F(Failure, EveryLineOfABigBurstArrivesBeforeTheErrorAfterIt) {
-    LogOn();
-    Enter("#t");
-    log->take();
-    constexpr int kLines = 20000; // about 1.7 MB
-    QByteArray burst;
-    for (int i = 0; i < kLines; ++i)
-        burst += ":bob!b@h PRIVMSG #t :" + QByteArray::number(i) + QByteArray(70, 'x') + "\r\n";
-    peer.sendRaw(burst + "ERROR :Closing Link: bye\r\n");
-    ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::Disconnected), 30000));
-    const QStringList events = log->take();
-    const QStringList messages = events.filter("RoomMessageReceived(#t, bob, 0, ");
-    ASSERT_EQ(messages.size(), kLines);
-    EXPECT_TRUE(messages.last().startsWith(
-        QStringLiteral("RoomMessageReceived(#t, bob, 0, %1x").arg(kLines - 1)));
-    EXPECT_EQ(events.filter("ConnectionError").value(0),
-              "ConnectionError(10004, Closing Link: bye)");
+// A burst ended by ERROR, or by the server closing right after it: every line is handled, in
+// order, before the connection's end is reported.
+TEST_F(Failure, EveryLineOfABigBurstArrivesBeforeTheEnd) {
+    const struct {
+        const char* ending;
+        const char* error;
+    } cases[] = {
+        {"ERROR :Closing Link: bye", "ConnectionError(10004, Closing Link: bye)"},
+        {nullptr, "ConnectionError(10004, The server closed the connection.)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        Make(Options());
+        LogOn();
+        Enter("#t");
+        log->take();
+        constexpr int kLines = 20000; // about 1.7 MB
+        QByteArray burst;
+        for (int i = 0; i < kLines; ++i)
+            burst += ":bob!b@h PRIVMSG #t :" + QByteArray::number(i) + QByteArray(70, 'x') + "\r\n";
+        if (c.ending)
+            burst += QByteArray(c.ending) + "\r\n";
+        peer.sendRaw(burst);
+        if (!c.ending)
+            peer.closeClient();
+        ASSERT_TRUE(log->waitFor(StateChanged(ConnectionState::Disconnected), 30000));
+        const QStringList events = log->take();
+        const QStringList messages = events.filter("RoomMessageReceived(#t, bob, 0, ");
+        ASSERT_EQ(messages.size(), kLines);
+        EXPECT_TRUE(messages.last().startsWith(
+            QStringLiteral("RoomMessageReceived(#t, bob, 0, %1x").arg(kLines - 1)));
+        EXPECT_EQ(events.filter("ConnectionError").value(0), c.error);
+    }
 }
 
 TEST_F(Failure, SilentServerTimesOutAfterAPing) {
