@@ -97,6 +97,9 @@ void CLogon::LogOutCommand() {
 void CLogon::ConnectionStateChanged(ConnectionState newState) {
     if (newState != ConnectionState::LoggedOn)
         return;
+    // The server may have refused the nickname typed and taken an alternative.
+    if (const CMsChatPr* control = host.panes.Control(); control && !control->Nickname().empty())
+        host.state.SetOwnNickname(control->Nickname());
     // Back after a drop: the rooms are entered again, and the room list stays as it was.
     if (reconnector.Active())
         return;

@@ -111,14 +111,14 @@ protected:
         return int(QDialog::Rejected);
     }
 
-    void LogOn() {
+    void LogOn(const std::string& nickname = "alice") {
         // The view runs Log in as it is made; run it here only when it did not.
         if (logonDialogs == 0)
             commands.Run(ID_LOGIN);
         ASSERT_TRUE(
             WaitFor([&] { return view->State().IsConnection(ConnectionState::LoggedOn); }, 20000))
             << "state " << ToInt(view->State().Connection()) << " messages " << messages.size();
-        EXPECT_EQ(view->State().OwnNickname(), "alice");
+        EXPECT_EQ(view->State().OwnNickname(), nickname);
     }
 
     void Peer(testsupport::RawIrcClient& peer, const QByteArray& nick) {
@@ -165,6 +165,18 @@ protected:
         return record && !record->memberListing && record->memberList->RowCount() == members;
     }
 };
+
+// The server refuses the nickname typed: the view logs on under the alternative it got and
+// knows itself by it (its own row, its host right).
+TEST_P(RoomsOnServer, ATakenNicknameLogsOnUnderTheAlternative) {
+    testsupport::RawIrcClient squatter;
+    Peer(squatter, "alice");
+    LogOn("alice_");
+    roomTabs->EnterRoomByName("#alt", "");
+    ASSERT_TRUE(WaitFor([&] { return Listed("#alt", 1); }, 15000));
+    EXPECT_EQ(Row("#alt", "alice_"), 0);
+    EXPECT_EQ(Room("#alt")->ownHostRight, 1);
+}
 
 TEST_P(RoomsOnServer, LogOnEnterTwoRoomsAndFollowAMember) {
     LogOn();
