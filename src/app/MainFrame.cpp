@@ -17,6 +17,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
+#include <algorithm>
+
 namespace {
 
 // Ids of the strings that size panes 0 to 3.
@@ -94,6 +96,7 @@ void CMainFrame::CreateStatusBar() {
         panes[i] = pane;
         bar->addWidget(pane);
     }
+    connectionPaneWidth = panes[3]->width();
     auto* prompt = new QLabel(bar);
     prompt->setObjectName(QStringLiteral("pane4"));
     prompt->setTextFormat(Qt::PlainText);
@@ -154,8 +157,19 @@ void CMainFrame::UpdateStatusPanes() {
             ? QString::fromStdString(state.ReconnectText())
             : LoadQString(IDS_PROTOCOL_PREFIX + state.ServerProtocol()) +
                   LoadQString(IDS_CONNECTION_STATE + ToInt(state.Connection()));
-    if (panes[3]->text() != connection)
+    if (panes[3]->text() != connection) {
         panes[3]->setText(connection);
+        FitConnectionPane();
+    }
+}
+
+void CMainFrame::FitConnectionPane() {
+    // The connection pane keeps its own string's width, and widens only while a countdown to
+    // reconnecting, which is longer, is shown in it.
+    QLabel* pane = panes[3];
+    const int margins = 2 * pane->frameWidth() + 2 * pane->margin() + 4;
+    const int text = pane->fontMetrics().horizontalAdvance(pane->text()) + margins;
+    pane->setFixedWidth(std::max(connectionPaneWidth, text));
 }
 
 bool CMainFrame::event(QEvent* event) {

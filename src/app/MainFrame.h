@@ -45,10 +45,12 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void InstallFrameCommands();
+    void FitConnectionPane();
 
     CCommandTable commands;
     CGabbexView* view = nullptr;
     CFlatToolbar* toolBar = nullptr;
     std::array<QLabel*, kStatusPaneCount> panes{};
+    int connectionPaneWidth = 0;
     CIdleUpdate* idle = nullptr;
 };

@@ -73,6 +73,18 @@ TEST_F(MainFrame, StatusPanesBeforeLogonAndOnARoom) {
     view->SelectTab(1);
     frame->UpdateCommandUI();
     EXPECT_EQ(frame->StatusPane(0)->text(), "Input: None         ");
+
+    // A countdown to reconnecting is shown whole, and the pane goes back to its width after.
+    QLabel* pane = frame->StatusPane(3);
+    const int width = pane->width();
+    view->State().SetReconnectText("Reconnecting in 120 s\u2026");
+    frame->UpdateCommandUI();
+    ASSERT_TRUE(view->State().ReconnectPending());
+    EXPECT_EQ(pane->text(), QStringLiteral("Reconnecting in 120 s\u2026"));
+    EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(pane->text()));
+    view->State().SetReconnectText({});
+    frame->UpdateCommandUI();
+    EXPECT_EQ(pane->width(), width);
 }
 
 TEST_F(MainFrame, PanesAreSizedByTheirOwnStrings) {
