@@ -199,15 +199,15 @@ Result Burst(const std::vector<std::string>& lines, bool translated, bool detect
 // an incoming line read in English is) and asking the cache for it, storing what it lacks.
 double DetectAndCacheMicrosPerLine(const std::vector<std::string>& lines) {
     CTranslationCache cache;
-    QElapsedTimer clock;
-    clock.start();
+    // CPU time, like the figure it is compared with, so a busy machine does not inflate it.
+    const double cpuBefore = ProcessCpuSeconds();
     std::size_t sure = 0;
     for (const std::string& line : lines) {
         sure += CLanguageDetector::Detect(line, LanguageEnglish).confident ? 1 : 0;
         if (!cache.Find(1, line))
             cache.Store(1, line, line);
     }
-    const double micros = double(clock.nsecsElapsed()) / 1000.0 / double(lines.size());
+    const double micros = (ProcessCpuSeconds() - cpuBefore) * 1e6 / double(lines.size());
     return sure > lines.size() ? 0 : micros;
 }
 
