@@ -5,6 +5,7 @@
 #include "translation/rpc/RpcStatus.h"
 
 #include <algorithm>
+#include <sys/socket.h>
 
 namespace {
 
@@ -276,5 +277,21 @@ void RpcConnection::send(const rpc::Pdu& pdu) {
         return;
     }
     if (socket)
-        socket->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void RpcConnection::write(const char* data, size_t size) {
+    // With nothing queued, the reply goes to the kernel at once: through the socket's buffer it
+    // would wait for a pass of the event loop that finds the socket writable, two more wake-ups
+    // of this thread per call, a large share of a short call.
+    size_t sent = 0;
+    if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n =
+            ::send(int(socket->socketDescriptor()), data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            sent = size_t(n);
+    }
+    // The rest, or all of it when the kernel took nothing: the socket reports what went wrong.
+    if (sent < size)
+        socket->write(data + sent, qint64(size - sent));
 }

@@ -50,6 +50,8 @@ private:
     void sendOutcome(uint32_t callId, uint16_t contextId, const RpcOutcome& outcome);
     void sendFault(uint32_t callId, uint16_t contextId, uint32_t status, bool didNotExecute);
     void send(const rpc::Pdu& pdu);
+    // Writes encoded bytes to the socket.
+    void write(const char* data, size_t size);
     void fail(const QString& reason);
     void restartIdleTimer();
 

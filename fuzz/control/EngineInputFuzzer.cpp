@@ -1,14 +1,17 @@
-// Feeds received bytes into the whole engine the way a server delivers them: over a loopback
-// socket into the control's connection, framing, registration, dispatch and event delivery.
-// Each input gets a fresh control that has logged on (001, 005, MOTD end) and entered two rooms
-// with a member list; then the input's bytes arrive as server lines, followed by a PING whose
-// answer shows that every line before it was handled. Events go to a recorder that reads every
-// argument, and some handlers call back into the control as the chat windows do.
+// Feeds received bytes into the whole engine the way a server delivers them: straight into the
+// control's connection, as if its socket had read them, then through framing, registration,
+// dispatch and event delivery. No socket read and no wait for the event loop per input: the
+// line handling the connection schedules is run at once with the posted events. Each input gets
+// a control that has logged on (001, 005, MOTD end) and entered two rooms with a member list;
+// then the input's bytes arrive as server lines, followed by a PING. The engine must take every
+// line and answer the PING on the loopback socket it opened to log on (what it sends is read
+// without waiting, it is already there). Events go to a recorder that reads every argument, and
+// some handlers call back into the control as the chat windows do.
 //
-// Logging on and entering the rooms costs far more than one input, so a session is kept for the
-// next input while it is still logged on and inside both rooms (thousands of inputs a second
-// instead of tens). PARLEVOX_FUZZ_FRESH=1 gives every input a fresh session, to replay a finding
-// exactly as the one input it is.
+// Logging on and entering the rooms costs more than one input, so a session is kept for the
+// next input while it is still logged on; a room an input made it leave is entered again.
+// PARLEVOX_FUZZ_FRESH=1 gives every input a fresh session, to replay a finding exactly as the
+// one input it is.
 //
 // PARLEVOX_FUZZ_EVENTS=1 in the environment prints the recorded events of each input.
 //
@@ -19,6 +22,7 @@
 
 #include "control/DispatchException.h"
 #include "control/MsChatPr.h"
+#include "control/irc/IrcConnection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,8 +40,11 @@
 
 namespace {
 
-// Generous: only a broken setup or an engine that stopped reading ever waits this long.
+// Generous: only a broken setup or an engine that stopped answering ever waits this long.
 constexpr int kStepMs = 5000;
+// Passes of the posted events that handling one input may take; a 64 KiB input of empty lines
+// takes a few dozen.
+constexpr int kMaxPasses = 100000;
 const QByteArray kSyncToken = "parlevox-fuzz-sync";
 
 [[noreturn]] void Fail(const char* what) {
@@ -63,7 +70,8 @@ QCoreApplication& App() {
     return app;
 }
 
-// The server end: one listening socket for the whole run, one accepted client per input.
+// The server end: one listening socket for the whole run, one accepted client per session. It
+// only reads what the engine sends; what the engine receives goes straight into its connection.
 class Peer {
 public:
     Peer() {
@@ -77,9 +85,6 @@ public:
         if (!Spin([this] { return server.hasPendingConnections(); }))
             return false;
         client = server.nextPendingConnection();
-        // The input and the PING after it are two small writes: without this the second waits
-        // for the acknowledgement of the first, tens of milliseconds per input.
-        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         buffer.clear();
         return true;
     }
@@ -94,34 +99,28 @@ public:
             delete server.nextPendingConnection();
     }
 
-    void flush() {
-        if (client)
-            client->flush();
-    }
-
     bool connected() const { return client && client->state() == QAbstractSocket::ConnectedState; }
 
-    void send(const QByteArray& bytes) {
-        if (client)
-            client->write(bytes);
-    }
-
-    // True once the client has sent a line that starts with the prefix and contains the text;
-    // lines before it are consumed.
-    bool takeLine(const QByteArray& prefix, const QByteArray& text = {}) {
-        if (client)
-            buffer += client->readAll();
+    // True once the engine has sent a line that starts with the prefix and contains the text;
+    // lines before it are dropped.
+    bool takeLine(const QByteArray& prefix, const QByteArray& text) {
+        if (!client)
+            return false;
+        buffer += client->readAll();
         for (qsizetype end = buffer.indexOf('\n'); end >= 0; end = buffer.indexOf('\n')) {
             const QByteArray line = buffer.left(end);
+            const bool found = line.startsWith(prefix) && line.contains(text);
             buffer.remove(0, end + 1);
-            if (line.startsWith(prefix) && line.contains(text))
+            if (found)
                 return true;
         }
         return false;
     }
 
-    bool waitForLine(const QByteArray& prefix) {
-        return Spin([&] { return takeLine(prefix); });
+    // Reads without the event loop what the engine has written so far.
+    void readNow() {
+        if (client)
+            client->waitForReadyRead(0);
     }
 
 private:
@@ -188,24 +187,40 @@ void ReadRooms(const CRoomObject& first, const CRoomObject& second) {
     }
 }
 
+// What a server answers to the JOIN of one of the session's two rooms.
+struct RoomScript {
+    const char* name;
+    QByteArray joined;
+    QByteArray plainModes;
+    QByteArray ircxProperties;
+};
+
+const RoomScript kRooms[2] = {
+    {"#t",
+     ":alice!~alice@127.0.0.1 JOIN :#t\r\n"
+     ":irc.test.local 353 alice = #t :@alice bob +carol ~dave %erin &frank\r\n"
+     ":irc.test.local 366 alice #t :End of NAMES list\r\n",
+     ":irc.test.local 324 alice #t +ntl 50\r\n",
+     ":irc.test.local 818 alice #t LANGUAGE :English\r\n"
+     ":irc.test.local 819 alice #t :End of properties\r\n"},
+    {"&u",
+     ":alice!~alice@127.0.0.1 JOIN :&u\r\n"
+     ":irc.test.local 353 alice = &u :alice @bob\r\n"
+     ":irc.test.local 366 alice &u :End of NAMES list\r\n",
+     ":irc.test.local 324 alice &u +s\r\n", ":irc.test.local 819 alice &u :End of properties\r\n"},
+};
+
+bool Entered(const CRoomObject& room) {
+    try {
+        return !room.IsNull() && room.RoomState() == 2;
+    } catch (const CDispatchException&) {
+        return false;
+    }
+}
+
 class Session {
 public:
     explicit Session(bool ircx) : ircx(ircx) {}
-
-    // Still logged on and inside both rooms, so the next input meets the same starting point.
-    bool usable() const {
-        if (!control || control->State() != ConnectionState::LoggedOn || !peer.connected())
-            return false;
-        for (const CRoomObject& room : rooms) {
-            try {
-                if (room.IsNull() || room.RoomState() != 2)
-                    return false;
-            } catch (const CDispatchException&) {
-                return false;
-            }
-        }
-        return true;
-    }
 
     ~Session() {
         control.reset();
@@ -214,7 +229,12 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void logOnAndEnter() {
+    bool loggedOn() const {
+        return control && connection && control->State() == ConnectionState::LoggedOn &&
+               peer.connected();
+    }
+
+    void logOn() {
         control.reset(CMsChatPr::Create(nullptr, Options()));
         if (!control)
             Fail("the control could not be created");
@@ -223,61 +243,61 @@ public:
 
         control->ConnectAndLogOn(peer.address(), "alice", CVariant::String("alice"),
                                  CVariant::String("Alice A"), CVariant::String(""));
-        if (!peer.accept() || !peer.waitForLine("USER "))
-            Fail("the engine did not open its registration");
-        if (ircx)
-            peer.send(":irc.test.local 800 * 1 0 ANON 512 *\r\n");
-        else
-            peer.send(":irc.test.local 451 * :Connection not registered\r\n");
-        peer.send(":irc.test.local 001 alice :Welcome to the net alice!~alice@127.0.0.1\r\n"
-                  ":irc.test.local 005 alice PREFIX=(qaohv)~&@%+ CHANMODES=beI,k,l,imnpst "
-                  "CHANTYPES=#& CASEMAPPING=rfc1459 NICKLEN=9 :are supported\r\n"
-                  ":irc.test.local 376 alice :End of MOTD\r\n");
-        if (!Spin([this] { return control->State() == ConnectionState::LoggedOn; }))
+        if (!peer.accept() ||
+            !Spin([this] { return control->State() == ConnectionState::LoggingOn; }))
+            Fail("the engine did not open its connection");
+        // The only connection so far: the one just opened.
+        connection = control->findChild<IrcConnection*>();
+        auto* socket = connection ? connection->findChild<QAbstractSocket*>() : nullptr;
+        if (!socket)
+            Fail("the engine has no connection");
+        // Each input's PONG is a small write after the last one: without this it waits for the
+        // peer's delayed acknowledgement of the previous one, tens of milliseconds per input.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        receive(ircx ? ":irc.test.local 800 * 1 0 ANON 512 *\r\n"
+                     : ":irc.test.local 451 * :Connection not registered\r\n");
+        receive(":irc.test.local 001 alice :Welcome to the net alice!~alice@127.0.0.1\r\n"
+                ":irc.test.local 005 alice PREFIX=(qaohv)~&@%+ CHANMODES=beI,k,l,imnpst "
+                "CHANTYPES=#& CASEMAPPING=rfc1459 NICKLEN=9 :are supported\r\n"
+                ":irc.test.local 376 alice :End of MOTD\r\n");
+        if (control->State() != ConnectionState::LoggedOn)
             Fail("the scripted welcome did not log the engine on");
+    }
 
-        rooms[0] = control->RoomCollection().AddRoom(CVariant::Long(1), CVariant::String("k1"));
-        rooms[1] = control->RoomCollection().AddRoom(CVariant::Long(1), CVariant::String("k2"));
-        rooms[0].EnterRoom(CVariant::String("#t"), CVariant::String(""));
-        rooms[1].EnterRoom(CVariant::String("&u"), CVariant::String(""));
-        if (!peer.waitForLine("JOIN #t") || !peer.waitForLine("JOIN &u"))
-            Fail("the engine did not ask to enter the rooms");
-        peer.send(":alice!~alice@127.0.0.1 JOIN :#t\r\n"
-                  ":irc.test.local 353 alice = #t :@alice bob +carol ~dave %erin &frank\r\n"
-                  ":irc.test.local 366 alice #t :End of NAMES list\r\n"
-                  ":alice!~alice@127.0.0.1 JOIN :&u\r\n"
-                  ":irc.test.local 353 alice = &u :alice @bob\r\n"
-                  ":irc.test.local 366 alice &u :End of NAMES list\r\n");
-        if (ircx) {
-            if (!peer.waitForLine("PROP #t") || !peer.waitForLine("PROP &u"))
-                Fail("the engine did not ask for the rooms' properties");
-            peer.send(":irc.test.local 818 alice #t LANGUAGE :English\r\n"
-                      ":irc.test.local 819 alice #t :End of properties\r\n"
-                      ":irc.test.local 819 alice &u :End of properties\r\n");
-        } else {
-            peer.send(":irc.test.local 324 alice #t +ntl 50\r\n"
-                      ":irc.test.local 324 alice &u +s\r\n");
+    // Enters again the rooms an input made the engine leave; false when it did not enter them
+    // (an input renamed the user, say).
+    bool enterRooms() {
+        for (int i = 0; i < 2 && loggedOn(); ++i) {
+            if (Entered(rooms[i]))
+                continue;
+            const RoomScript& script = kRooms[i];
+            rooms[i] = control->RoomCollection().AddRoom(CVariant::Long(1),
+                                                         CVariant::String(i ? "k2" : "k1"));
+            rooms[i].EnterRoom(CVariant::String(script.name), CVariant::String(""));
+            receive(script.joined);
+            receive(ircx ? script.ircxProperties : script.plainModes);
         }
-        if (!Spin([this] { return log->matching("RoomStateChanged(").size() >= 2; }))
-            Fail("the rooms were not entered");
         log->take();
+        return loggedOn() && Entered(rooms[0]) && Entered(rooms[1]);
     }
 
     void feed(const QByteArray& input) {
-        // The input goes out on its own first, so a line without an end is seen open and can
+        // The input arrives on its own first, so a line without an end is seen open and can
         // run into the receive limit; the leading CR LF then ends it before the PING.
-        peer.send(input);
-        peer.flush();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        receive(input);
         // A token of its own per input, so a PONG an input asked for never passes for this one.
         const QByteArray token = kSyncToken + QByteArray::number(++syncs);
-        peer.send("\r\nPING :" + token + "\r\n");
-        const bool answered = Spin([&] {
-            return peer.takeLine("PONG", token) || !peer.connected() ||
-                   control->State() != ConnectionState::LoggedOn;
-        });
-        if (!answered)
-            Fail("the engine stopped answering while logged on");
+        receive("\r\nPING :" + token + "\r\n");
+        if (loggedOn()) {
+            // Lets the engine's socket write and its due timers run, without waiting.
+            QCoreApplication::processEvents();
+            const bool answered = Spin([&] {
+                peer.readNow();
+                return peer.takeLine("PONG", token) || !loggedOn();
+            });
+            if (!answered)
+                Fail("the engine stopped answering while logged on");
+        }
         ReadRooms(rooms[0], rooms[1]);
         // To see what the engine made of an input (a reproducer, a new seed).
         if (qEnvironmentVariableIsSet("PARLEVOX_FUZZ_EVENTS")) {
@@ -289,10 +309,28 @@ public:
     }
 
 private:
+    // Hands bytes to the connection as its socket would and, when they end a line, runs the
+    // line handling this schedules until every line is taken.
+    void receive(const QByteArray& bytes) {
+        if (!connection)
+            return;
+        connection->receive(bytes);
+        if (!bytes.endsWith('\n'))
+            return;
+        // A connection that failed or closed keeps what it had not taken; that is not handled.
+        for (int pass = 0; connection && connection->isOpen() && connection->pendingBytes() > 0;
+             ++pass) {
+            if (pass == kMaxPasses)
+                Fail("the engine stopped taking received lines");
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
     Peer peer;
     bool ircx;
     quint64 syncs = 0;
     std::unique_ptr<CMsChatPr> control;
+    QPointer<IrcConnection> connection;
     std::unique_ptr<testsupport::ControlEventLog> log;
     CRoomObject rooms[2];
 };
@@ -310,10 +348,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<Session>& session = sessions[ircx ? 1 : 0];
     // Now and then a fresh start anyway: the members and rooms inputs add would pile up.
     static unsigned inputs = 0;
-    if (fresh || !session || !session->usable() || ++inputs % 1000 == 0) {
+    if (fresh || !session || !session->loggedOn() || ++inputs % 1000 == 0 ||
+        !session->enterRooms()) {
         session.reset();
         session = std::make_unique<Session>(ircx);
-        session->logOnAndEnter();
+        session->logOn();
+        if (!session->enterRooms())
+            Fail("the rooms were not entered");
     }
     session->feed(input);
     return 0;

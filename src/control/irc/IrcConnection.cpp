@@ -119,7 +119,15 @@ bool IrcConnection::takeLine(QByteArray& line) {
 }
 
 bool IrcConnection::Pull() {
-    const QByteArray data = socket->read(kReadChunk);
+    return Append(socket->read(kReadChunk));
+}
+
+void IrcConnection::receive(const QByteArray& bytes) {
+    if (!finished && Append(bytes) && callbacks.dataArrived)
+        callbacks.dataArrived();
+}
+
+bool IrcConnection::Append(const QByteArray& data) {
     received += data.size();
     buffer.append(data);
     // A line that never ends would grow the buffer without bound.

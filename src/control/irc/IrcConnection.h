@@ -42,6 +42,11 @@ public:
     bool takeLine(QByteArray& line);
     // A complete line is buffered and not yet taken.
     bool hasLine() const { return buffer.indexOf('\n', std::max(scanPos, readPos)) >= 0; }
+    // Received bytes as the socket delivers them, handed in directly: the line framing, its
+    // limit and the session's handling run as for bytes read from the socket.
+    void receive(const QByteArray& bytes);
+    // Bytes received and not yet taken as lines.
+    qsizetype pendingBytes() const { return buffer.size() - readPos; }
     // Closes after writing what is pending; abort() drops everything at once.
     void close();
     void abort();
@@ -53,6 +58,9 @@ private:
     // Moves one chunk from the socket to the line buffer; false when nothing came or the
     // connection failed (a line over the limit).
     bool Pull();
+    // Adds received bytes to the line buffer; false when none came or the line limit ended the
+    // connection.
+    bool Append(const QByteArray& data);
     void onSslErrors(const QList<QSslError>& errors);
     void onError();
     void fail(int code, const QString& text);
