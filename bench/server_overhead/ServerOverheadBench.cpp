@@ -5,11 +5,13 @@
 // see the same machine load. Figures per text and over all texts: the median wall time of a
 // call, the server's addition as a share of the engine's time, and the CPU time this process
 // spends per call (client, server and the engine's pipe handling; the Apertium stages are
-// other processes and count in neither).
+// other processes and count in neither). Last, the same calls through a server whose engine
+// answers at once: the floor that the transport and the server's own steps set.
 //
 //   server_overhead_bench [calls per text, default 1000] [direction, default 0 (en-es)]
 #include "server/ApertiumEngine.h"
 #include "server/EngineSet.h"
+#include "server/PhraseTableEngine.h"
 #include "server/ServerThread.h"
 #include "translation/TranslationClient.h"
 
@@ -75,6 +77,53 @@ void printRow(const std::string& label, const Times& engine, const Times& server
                 100.0 * (s - e) / e, median(engine.cpu), median(server.cpu));
 }
 
+std::unique_ptr<ServerThread> startServer(std::shared_ptr<TranslationEngine> engine,
+                                          int32_t direction) {
+    auto engines = std::make_shared<EngineSet>();
+    engines->use(std::move(engine), {direction});
+    auto server = std::make_unique<ServerThread>(loopbackConfig(), engines);
+    std::string error;
+    if (!server->begin(error)) {
+        std::fprintf(stderr, "server: %s\n", error.c_str());
+        return nullptr;
+    }
+    return server;
+}
+
+std::unique_ptr<CTranslationClient> makeClient(uint16_t mapperPort) {
+    rpc::RpcOptions options;
+    options.endpointMapperPort = mapperPort;
+    auto client = std::make_unique<CTranslationClient>(options);
+    // Every call must reach the server: a repeated text would otherwise come from the client's
+    // cache.
+    client->setCaching(false);
+    client->BindTranslationServer({[](std::string& host) {
+                                       host = "127.0.0.1";
+                                       return true;
+                                   },
+                                   [](const std::string&) { return true; }});
+    return client;
+}
+
+// The same calls through a server whose engine answers at once from a phrase table: what the
+// transport and the server's own steps cost without any engine time.
+void printFloor(int calls, int32_t direction) {
+    std::string error;
+    std::shared_ptr<TranslationEngine> table(
+        PhraseTableEngine::parse("en-es\tHello\tHola\n", error));
+    auto server = table ? startServer(table, direction) : nullptr;
+    if (!server)
+        return;
+    auto client = makeClient(server->mapperPort);
+    client->GetTranslation(direction, kTexts.front());
+    Times times;
+    for (int i = 0; i < calls; ++i)
+        for (const std::string& text : kTexts)
+            timeCall(times, [&] { client->GetTranslation(direction, text); });
+    std::printf("server on an engine that answers at once (phrase table): %.1f us, cpu %.1f us\n",
+                median(times.wall), median(times.cpu));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,28 +138,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine->warmUp(direction);
-    auto engines = std::make_shared<EngineSet>();
-    engines->use(engine, {direction});
-    ServerThread server(loopbackConfig(), engines);
-    std::string error;
-    if (!server.begin(error)) {
-        std::fprintf(stderr, "server: %s\n", error.c_str());
+    auto server = startServer(engine, direction);
+    if (!server)
         return 1;
-    }
-    rpc::RpcOptions options;
-    options.endpointMapperPort = server.mapperPort;
-    CTranslationClient client(options);
-    // Every call must reach the server: a repeated text would otherwise come from the client's
-    // cache.
-    client.setCaching(false);
-    client.BindTranslationServer({[](std::string& host) {
-                                      host = "127.0.0.1";
-                                      return true;
-                                  },
-                                  [](const std::string&) { return true; }});
+    auto client = makeClient(server->mapperPort);
     // The first calls bind the client and fill the caches on both sides.
     for (const std::string& text : kTexts) {
-        client.GetTranslation(direction, text);
+        client->GetTranslation(direction, text);
         engine->translate(direction, text);
     }
 
@@ -124,7 +158,7 @@ int main(int argc, char** argv) {
         Times engineTimes, serverTimes;
         for (int i = 0; i < calls; ++i) {
             timeCall(engineTimes, [&] { engine->translate(direction, text); });
-            timeCall(serverTimes, [&] { client.GetTranslation(direction, text); });
+            timeCall(serverTimes, [&] { client->GetTranslation(direction, text); });
         }
         printRow(text, engineTimes, serverTimes);
         for (auto [from, to] : {std::pair{&engineTimes, &allEngine}, {&serverTimes, &allServer}}) {
@@ -133,6 +167,7 @@ int main(int argc, char** argv) {
         }
     }
     printRow("all texts", allEngine, allServer);
+    printFloor(calls, direction);
     std::printf("load average after: %s\n", loadAverage().c_str());
     return 0;
 }
