@@ -5,8 +5,7 @@
 #include <QFile>
 
 bool CClientCertificate::Load(const QString& path, QString& error) {
-    certificate = QSslCertificate();
-    key = QSslKey();
+    loaded.reset();
     QFile file(path);
     // A certificate file is small; anything much bigger is not one.
     constexpr qint64 kMaxBytes = 1 << 20;
@@ -29,14 +28,13 @@ bool CClientCertificate::Load(const QString& path, QString& error) {
                     .arg(path);
         return false;
     }
-    certificate = certificates.first();
-    key = found;
+    loaded = Pair{certificates.first(), found};
     return true;
 }
 
 QString CClientCertificate::FingerprintText() const {
-    if (certificate.isNull())
+    if (!loaded)
         return {};
-    return QStringLiteral("SHA-256 ") +
-           CCertificateTrust::FingerprintText(certificate.digest(QCryptographicHash::Sha256));
+    return QStringLiteral("SHA-256 ") + CCertificateTrust::FingerprintText(
+                                            loaded->certificate.digest(QCryptographicHash::Sha256));
 }

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -66,6 +67,36 @@ bool AcquireLock(QLockFile& lock) {
     return true;
 }
 
+// Up to one byte more than the largest store, so a file that grew past it since it was sized
+// still shows as too large. The buffer starts at the expected size: every operation reads the
+// file, and a buffer of the largest size each time costs more than the read.
+QByteArray ReadBounded(QFile& file, qint64 expected) {
+    constexpr qint64 limit = CRegistryStore::kMaxFileSize + 1;
+    QByteArray bytes = file.read(std::min(expected + 1, limit));
+    while (bytes.size() < limit && !file.atEnd()) {
+        const QByteArray more = file.read(std::min<qint64>(limit - bytes.size(), 64 * 1024));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    return bytes;
+}
+
+RegistryStatus PutValue(CRegistryTree& tree, RegistryRoot root, std::string_view subKey,
+                        const CRegistryValue& value) {
+    CRegistryTree::Key* key = tree.CreateKey(root, subKey);
+    if (!key || value.name.size() > CRegistryTree::kMaxValueNameLength)
+        return RegistryInvalidName;
+    // Like a registry, a value keeps the spelling of its name from when it was created.
+    const auto [it, created] = key->values.try_emplace(CRegistryTree::Fold(value.name), value);
+    if (!created) {
+        const std::string name = it->second.name;
+        it->second = value;
+        it->second.name = name;
+    }
+    return RegistrySuccess;
+}
+
 } // namespace
 
 CRegistryStore::CRegistryStore() : path(DefaultPath()) {}
@@ -91,7 +122,7 @@ CRegistryStore::Snapshot CRegistryStore::Load() const {
         qCWarning(lcSettings) << "settings store cannot be read:" << path;
         return snapshot;
     }
-    snapshot.raw = file.read(kMaxFileSize + 1);
+    snapshot.raw = ReadBounded(file, info.size());
     if (file.error() != QFileDevice::NoError || snapshot.raw.size() > kMaxFileSize) {
         snapshot.raw.clear();
         snapshot.state = Snapshot::Unreadable;
@@ -187,17 +218,16 @@ RegistryStatus CRegistryStore::CreateKey(RegistryRoot root, std::string_view sub
 
 RegistryStatus CRegistryStore::SetValue(RegistryRoot root, std::string_view subKey,
                                         const CRegistryValue& value) const {
+    return Modify([&](CRegistryTree& tree) { return PutValue(tree, root, subKey, value); });
+}
+
+RegistryStatus CRegistryStore::SetValues(RegistryRoot root,
+                                         const std::vector<CRegistryEntry>& entries) const {
     return Modify([&](CRegistryTree& tree) {
-        CRegistryTree::Key* key = tree.CreateKey(root, subKey);
-        if (!key || value.name.size() > CRegistryTree::kMaxValueNameLength)
-            return RegistryInvalidName;
-        // Like a registry, a value keeps the spelling of its name from when it was created.
-        const auto [it, created] = key->values.try_emplace(CRegistryTree::Fold(value.name), value);
-        if (!created) {
-            const std::string name = it->second.name;
-            it->second = value;
-            it->second.name = name;
-        }
+        for (const CRegistryEntry& entry : entries)
+            if (const RegistryStatus status = PutValue(tree, root, entry.subKey, entry.value);
+                status != RegistrySuccess)
+                return status;
         return RegistrySuccess;
     });
 }

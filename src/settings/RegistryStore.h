@@ -16,6 +16,12 @@ struct CRegistryListing {
     std::vector<CRegistryValue> values;
 };
 
+// One value to set under a key, for SetValues.
+struct CRegistryEntry {
+    std::string subKey;
+    CRegistryValue value;
+};
+
 // The registry of the client: a hierarchical key-value store kept in one text file.
 //
 // Every operation reads the file anew, so separate stores, threads and processes always see
@@ -46,6 +52,8 @@ public:
     // Creates the key when it is missing; replaces a value of the same name.
     RegistryStatus SetValue(RegistryRoot root, std::string_view subKey,
                             const CRegistryValue& value) const;
+    // Sets several values in one change: one durable write, and all of them or none.
+    RegistryStatus SetValues(RegistryRoot root, const std::vector<CRegistryEntry>& entries) const;
     RegistryStatus DeleteValue(RegistryRoot root, std::string_view subKey,
                                std::string_view name) const;
     // Removes the key and everything below it.

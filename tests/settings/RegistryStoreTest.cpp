@@ -124,6 +124,24 @@ TEST_F(RegistryStoreTest, DeletingValuesAndKeys) {
     EXPECT_EQ(store.CreateKey(HKEY_CURRENT_USER, "bad\nname"), RegistryInvalidName);
 }
 
+TEST_F(RegistryStoreTest, SetValuesWritesAllOfThemOrNone) {
+    ASSERT_EQ(store.SetValues(HKEY_CURRENT_USER, {{"A\\B", {"v", RegistryValueType::String, "1"}},
+                                                  {"a", {"", RegistryValueType::String, "2"}},
+                                                  {"A\\b", {"V", RegistryValueType::String, "3"}}}),
+              RegistrySuccess);
+    std::string text;
+    EXPECT_TRUE(ReadStringValue(store, HKEY_CURRENT_USER, "A\\B", "v", text));
+    EXPECT_EQ(text, "3");
+    EXPECT_TRUE(ReadStringValue(store, HKEY_CURRENT_USER, "A", "", text));
+    EXPECT_EQ(text, "2");
+
+    const QByteArray before = ReadAll(store.Path());
+    EXPECT_EQ(store.SetValues(HKEY_CURRENT_USER, {{"C", {"w", RegistryValueType::String, "4"}},
+                                                  {"bad\nname", {"", {}, "5"}}}),
+              RegistryInvalidName);
+    EXPECT_EQ(ReadAll(store.Path()), before);
+}
+
 struct StringReadRow {
     const char* name;
     QByteArray stored;

@@ -30,24 +30,26 @@ IrcConnection::IrcConnection(Callbacks callbacks, TrustCheck trust, int connectT
 IrcConnection::~IrcConnection() {
     if (socket) {
         socket->disconnect(this);
-        socket->abort();
+        AbortSocket();
         delete socket;
     }
 }
 
 void IrcConnection::setClientCertificate(const QSslCertificate& certificate, const QSslKey& key) {
-    localCertificate = certificate;
-    localKey = key;
+    if (certificate.isNull())
+        localIdentity.reset();
+    else
+        localIdentity.emplace(certificate, key);
 }
 
 void IrcConnection::open(const IrcServerAddress& target) {
     address = target;
-    socket = new QSslSocket(this);
+    tlsSocket = address.tls ? new QSslSocket(this) : nullptr;
+    socket = tlsSocket ? tlsSocket : new QTcpSocket(this);
     socket->setReadBufferSize(kSocketBuffer);
-    connect(socket, &QSslSocket::readyRead, this, &IrcConnection::onReadyRead);
-    connect(socket, &QSslSocket::errorOccurred, this, &IrcConnection::onError);
-    connect(socket, &QSslSocket::sslErrors, this, &IrcConnection::onSslErrors);
-    connect(socket, &QSslSocket::disconnected, this, [this] {
+    connect(socket, &QTcpSocket::readyRead, this, &IrcConnection::onReadyRead);
+    connect(socket, &QTcpSocket::errorOccurred, this, &IrcConnection::onError);
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
         if (finished)
             return;
         // What the server sent before it closed is still to be read.
@@ -61,21 +63,22 @@ void IrcConnection::open(const IrcServerAddress& target) {
             callbacks.closed();
     });
     connectTimer.start();
-    if (address.tls) {
-        connect(socket, &QSslSocket::encrypted, this, [this] {
+    if (tlsSocket) {
+        connect(tlsSocket, &QSslSocket::sslErrors, this, &IrcConnection::onSslErrors);
+        connect(tlsSocket, &QSslSocket::encrypted, this, [this] {
             connectTimer.stop();
             callbacks.ready();
         });
-        if (!localCertificate.isNull()) {
-            socket->setLocalCertificate(localCertificate);
-            socket->setPrivateKey(localKey);
+        if (localIdentity) {
+            tlsSocket->setLocalCertificate(localIdentity->first);
+            tlsSocket->setPrivateKey(localIdentity->second);
         }
         // The name the user gave is both the name sent to the server (SNI) and the one its
         // certificate must carry.
-        socket->setPeerVerifyName(address.host);
-        socket->connectToHostEncrypted(address.host, address.port, address.host);
+        tlsSocket->setPeerVerifyName(address.host);
+        tlsSocket->connectToHostEncrypted(address.host, address.port, address.host);
     } else {
-        connect(socket, &QSslSocket::connected, this, [this] {
+        connect(socket, &QTcpSocket::connected, this, [this] {
             connectTimer.stop();
             callbacks.ready();
         });
@@ -150,9 +153,9 @@ void IrcConnection::onReadyRead() {
 }
 
 void IrcConnection::onSslErrors(const QList<QSslError>& errors) {
-    const QByteArray fingerprint = socket->peerCertificate().digest(QCryptographicHash::Sha256);
+    const QByteArray fingerprint = tlsSocket->peerCertificate().digest(QCryptographicHash::Sha256);
     if (trust && !fingerprint.isEmpty() && trust(address.host, fingerprint)) {
-        socket->ignoreSslErrors(errors);
+        tlsSocket->ignoreSslErrors(errors);
         return;
     }
     QStringList reasons;
@@ -213,7 +216,7 @@ void IrcConnection::fail(int code, const QString& text) {
     connectTimer.stop();
     if (socket) {
         socket->disconnect(this);
-        socket->abort();
+        AbortSocket();
     }
     if (callbacks.failed)
         callbacks.failed(code, text);
@@ -233,9 +236,21 @@ void IrcConnection::abort() {
     connectTimer.stop();
     if (socket) {
         socket->disconnect(this);
-        socket->flush(); // a last QUIT goes out if the socket can take it at once
-        socket->abort();
+        // A last QUIT goes out if the socket can take it at once.
+        if (tlsSocket)
+            tlsSocket->flush();
+        else
+            socket->flush();
+        AbortSocket();
     }
+}
+
+void IrcConnection::AbortSocket() {
+    // Not virtual: a TLS socket must be told as one, or its inner socket stays open.
+    if (tlsSocket)
+        tlsSocket->abort();
+    else
+        socket->abort();
 }
 
 bool IrcConnection::isOpen() const {

@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QSslSocket;
+class QTcpSocket;
 
 // The byte stream to one server: TCP or TLS with certificate verification, line framing with a
 // cap on a line that never ends, and the socket's failures as readable texts. What to do with
@@ -64,11 +67,15 @@ private:
     void onSslErrors(const QList<QSslError>& errors);
     void onError();
     void fail(int code, const QString& text);
+    void AbortSocket();
 
     Callbacks callbacks;
     TrustCheck trust;
     int maxLineBytes;
-    QSslSocket* socket = nullptr;
+    // A plain socket unless the server is reached over TLS: a TLS socket, even one never
+    // encrypted, starts the TLS library, which costs every plain session memory and time.
+    QTcpSocket* socket = nullptr;
+    QSslSocket* tlsSocket = nullptr;
     QTimer connectTimer;
     IrcServerAddress address;
     QByteArray buffer;
@@ -76,7 +83,7 @@ private:
     qsizetype scanPos = 0;
     qint64 received = 0;
     QString tlsProblem;
-    QSslCertificate localCertificate;
-    QSslKey localKey;
+    // Only when one is given, for the same reason.
+    std::optional<std::pair<QSslCertificate, QSslKey>> localIdentity;
     bool finished = false;
 };
