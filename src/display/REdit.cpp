@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 CREdit::CREdit(const CChatSettings& liveSettings, QWidget* parent)
     : QTextEdit(parent), settings(liveSettings) {
@@ -67,8 +68,14 @@ int CREdit::Trim() {
 int CREdit::InsertAtEnd(const QString& text) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    return InsertAtEnd(text, cursor.charFormat());
+}
+
+int CREdit::InsertAtEnd(const QString& text, const QTextCharFormat& format) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
     const int start = cursor.position();
-    cursor.insertText(text, cursor.charFormat());
+    cursor.insertText(text, format);
     emit TextAppended(text);
     return start;
 }
@@ -148,32 +155,60 @@ void CREdit::AppendLine(int type, const std::string& header, const std::string& 
 }
 
 void CREdit::AppendComposed(const CComposedLine& line) {
-    // One edit block lays the new line out once instead of once per piece. A trim is kept out
-    // of it: joined with the append, the changed range would span the whole pane and every line
-    // in it would be laid out again.
-    QTextCursor block(document());
-    block.beginEditBlock();
+    // The pieces go in together, in the line's style, in one edit block: the new line is laid
+    // out once, and the document is changed once instead of once per piece and once more for
+    // the style. The text is only cut into runs where a trim has to come first, at the same
+    // places as when every piece is appended on its own. A trim is kept out of the edit block:
+    // joined with the append, the changed range would span the whole pane and every line in it
+    // would be laid out again.
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format = cursor.charFormat();
+    format.merge(CDisplayFormats::Shared().CharFormat(line.style));
     int lineStart = TextLength();
+    QString run;
+    // Where each paragraph format goes: the run's length before its piece, and the format.
+    std::vector<std::pair<int, int>> paragraphs;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        const int start = InsertAtEnd(run, format);
+        for (const auto& [offset, paragraphFormat] : paragraphs) {
+            QTextCursor at(document());
+            at.setPosition(start + offset);
+            CDisplayFormats::Shared().ApplyParagraph(at, paragraphFormat);
+        }
+        run.clear();
+        paragraphs.clear();
+    };
+    cursor.beginEditBlock();
     for (const CLinePiece& piece : line.pieces) {
-        if (TextLength() > kTrimThreshold) {
-            block.endEditBlock();
+        const QString text = QString::fromStdString(piece.text);
+        if (TextLength() + DocumentLength(run) > kTrimThreshold) {
+            flush();
+            cursor.endEditBlock();
             // A trim while the line is being built moves its start with the rest of the text.
             lineStart = std::max(0, lineStart - Trim());
-            block.beginEditBlock();
+            cursor.beginEditBlock();
+        } else if (run.endsWith(u'\r') && text.startsWith(u'\n')) {
+            // Apart, they are two line breaks; together they would be read as one.
+            flush();
         }
-        const int start = InsertAtEnd(QString::fromStdString(piece.text));
-        if (piece.paragraphFormat >= 0) {
-            QTextCursor at(document());
-            at.setPosition(start);
-            CDisplayFormats::Shared().ApplyParagraph(at, piece.paragraphFormat);
-        }
+        if (piece.paragraphFormat >= 0)
+            paragraphs.emplace_back(DocumentLength(run), piece.paragraphFormat);
+        run += text;
     }
+    flush();
     const int end = TextLength();
-    ApplyStyle(lineStart, end, line.style);
     MarkLinks(lineStart, end);
     lastLineStart = lineStart;
-    block.endEditBlock();
+    cursor.endEditBlock();
     FinishAppend(end);
+}
+
+int CREdit::DocumentLength(const QString& text) {
+    // A line break written as CR LF becomes one paragraph break.
+    return int(text.size() - text.count(QStringLiteral("\r\n")));
 }
 
 void CREdit::FinishAppend(int caret) {

@@ -71,6 +71,10 @@ private:
     int Trim();
     // Inserts text at the end in the format found there; returns where it starts.
     int InsertAtEnd(const QString& text);
+    // Inserts text at the end in the given format; returns where it starts.
+    int InsertAtEnd(const QString& text, const QTextCharFormat& format);
+    // How many characters text adds to the document.
+    static int DocumentLength(const QString& text);
     void ApplyStyle(int from, int to, int style);
     // Makes the web and IRC addresses in a range links (never fetched; clicking opens them).
     void MarkLinks(int from, int to);
