@@ -3,6 +3,7 @@
 #include "settings/Registry.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,12 @@ std::string LabelKey(std::string_view name) {
     return "AppEvents\\EventLabels\\" + std::string(name);
 }
 
+// The default (unnamed) string value of a key.
+CRegistryValue StringValue(std::string_view text) {
+    return {std::string(), RegistryValueType::String,
+            QByteArray(text.data(), qsizetype(text.size()))};
+}
+
 } // namespace
 
 std::string_view CSoundEvents::EventName(Event event) {
@@ -40,12 +47,14 @@ void CSoundEvents::DeclareSoundEvents() {
     // Declared once: an existing Says assignment means the user's choices stay as they are.
     if (ReadStringValue(store, HKEY_CURRENT_USER, CurrentKey(Says), "", text))
         return;
-    // Writes that fail leave the events undeclared; playing them then does nothing.
-    WriteStringValue(store, HKEY_CURRENT_USER, kAppKey, "", kAppName);
+    // One write for all of them: each durable write costs a disk flush on the way to the first
+    // window. A write that fails leaves the events undeclared; playing them then does nothing.
+    std::vector<CRegistryEntry> entries{{std::string(kAppKey), StringValue(kAppName)}};
     for (std::size_t i = 0; i < kEvents.size(); ++i) {
-        WriteStringValue(store, HKEY_CURRENT_USER, LabelKey(kEvents[i].name), "", kEvents[i].label);
-        WriteStringValue(store, HKEY_CURRENT_USER, CurrentKey(Event(i)), "", "");
+        entries.push_back({LabelKey(kEvents[i].name), StringValue(kEvents[i].label)});
+        entries.push_back({CurrentKey(Event(i)), StringValue("")});
     }
+    store.SetValues(HKEY_CURRENT_USER, entries);
 }
 
 CSoundEvents::Play CSoundEvents::Lookup(Event event) const {
