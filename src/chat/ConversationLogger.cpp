@@ -31,7 +31,19 @@ CConversationLogger::~CConversationLogger() {
 }
 
 void CConversationLogger::SetClock(Clock source) {
-    clock = source ? std::move(source) : Clock([] { return QDateTime::currentDateTime(); });
+    if (source) {
+        clock = std::move(source);
+        return;
+    }
+    // Lines come in bursts within the same second: the local time is found once per second.
+    clock = [second = qint64(-1), local = QDateTime()]() mutable {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        if (now != second) {
+            second = now;
+            local = QDateTime::fromSecsSinceEpoch(now);
+        }
+        return local;
+    };
 }
 
 void CConversationLogger::Attach(CHistory& pane, const QString& room) {
@@ -60,17 +72,21 @@ void CConversationLogger::Appended(CHistory* pane, const QString& text) {
         return;
     const QString room = it->room;
     const bool logging = enabled && !network.isEmpty() && !failedRooms.contains(room);
-    const QDateTime now = clock();
+    // The date is looked up only for a line that is written: finding the local time reads the
+    // time zone and costs more than showing the line.
+    QDate date;
     qsizetype from = 0;
     for (; end >= 0; from = end + 1, end = it->partial.indexOf(QLatin1Char('\n'), from)) {
-        const QString line = it->partial.mid(from, end - from);
-        if (!logging || line.trimmed().isEmpty())
+        if (!logging)
             continue;
+        const QString line = it->partial.mid(from, end - from);
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!date.isValid())
+            date = clock().date();
         QMetaObject::invokeMethod(
             writer,
-            [w = writer, net = network, room, date = now.date(), line] {
-                w->Write(net, room, date, line);
-            },
+            [w = writer, net = network, room, date, line] { w->Write(net, room, date, line); },
             Qt::QueuedConnection);
     }
     it->partial.remove(0, from);

@@ -4,6 +4,7 @@
 
 #include "display/DisplayFormats.h"
 #include "display/History.h"
+#include "display/LineFormat.h"
 #include "display/QtColors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,22 @@ TEST_F(TrimTest, TrimInsideALineLeavesEarlierLinesInTheirStyle) {
     EXPECT_EQ(displaytest::StyleRuns(*pane.document(), settings),
               (std::vector<StyleRun>{{filler.substr(475), StyleSend},
                                      {"<JustMe>\twaves\n", StyleAction}}));
+}
+
+TEST_F(TrimTest, LineBreaksInTextCountAsInsertedOneByOne) {
+    // A carriage return that ends one piece and the break that starts the next are two breaks,
+    // as when each piece goes in on its own; inside one piece CR LF is one.
+    for (const std::string text : {"hi\r", "a\r\nb", "a\rb"}) {
+        pane.Clear();
+        pane.AppendComposed({StyleSend, {{"<Bob>"}, {"\t"}, {text}, {"\n", 1}}});
+        QTextDocument separate;
+        QTextCursor cursor(&separate);
+        for (const char* piece : {"<Bob>", "\t", text.c_str(), "\n"})
+            cursor.insertText(QString::fromUtf8(piece));
+        EXPECT_EQ(pane.toPlainText(), separate.toPlainText()) << text;
+        EXPECT_EQ(pane.document()->blockCount(), separate.blockCount()) << text;
+        EXPECT_EQ(pane.TextLength(), separate.characterCount() - 1) << text;
+    }
 }
 
 TEST_F(TrimTest, LongConversationStaysNearTheLimit) {
