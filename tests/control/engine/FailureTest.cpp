@@ -113,6 +113,8 @@ TEST_F(Failure, EveryLineOfABigBurstArrivesBeforeTheEnd) {
         EXPECT_TRUE(messages.last().startsWith(
             QStringLiteral("RoomMessageReceived(#t, bob, 0, %1x").arg(kLines - 1)));
         EXPECT_EQ(events.filter("ConnectionError").value(0), c.error);
+        // The next case connects again: the peer must be done with this connection first.
+        ASSERT_TRUE(peer.waitForClientGone(10000));
     }
 }
 
