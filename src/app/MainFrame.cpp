@@ -159,17 +159,17 @@ void CMainFrame::UpdateStatusPanes() {
                   LoadQString(IDS_CONNECTION_STATE + ToInt(state.Connection()));
     if (panes[3]->text() != connection) {
         panes[3]->setText(connection);
-        FitConnectionPane();
+        FitConnectionPane(state.ReconnectPending());
     }
 }
 
-void CMainFrame::FitConnectionPane() {
-    // The connection pane keeps its own string's width, and widens only while a countdown to
-    // reconnecting, which is longer, is shown in it.
+void CMainFrame::FitConnectionPane(bool countdown) {
+    // The connection pane keeps its own string's width (longer states are clipped to it), and
+    // widens only while a countdown to reconnecting is shown in it.
     QLabel* pane = panes[3];
     const int margins = 2 * pane->frameWidth() + 2 * pane->margin() + 4;
     const int text = pane->fontMetrics().horizontalAdvance(pane->text()) + margins;
-    pane->setFixedWidth(std::max(connectionPaneWidth, text));
+    pane->setFixedWidth(countdown ? std::max(connectionPaneWidth, text) : connectionPaneWidth);
 }
 
 bool CMainFrame::event(QEvent* event) {

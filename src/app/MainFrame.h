@@ -45,7 +45,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void InstallFrameCommands();
-    void FitConnectionPane();
+    void FitConnectionPane(bool countdown);
 
     CCommandTable commands;
     CGabbexView* view = nullptr;

@@ -52,6 +52,7 @@ TEST_F(MainFrame, ViewMenuHidesAndShowsTheBars) {
 }
 
 TEST_F(MainFrame, StatusPanesBeforeLogonAndOnARoom) {
+    const int connectionWidth = frame->StatusPane(3)->width();
     frame->UpdateCommandUI();
     EXPECT_EQ(currentView, view);
     EXPECT_EQ(frame->StatusPane(0)->text(), "Input: None         ");
@@ -74,9 +75,10 @@ TEST_F(MainFrame, StatusPanesBeforeLogonAndOnARoom) {
     frame->UpdateCommandUI();
     EXPECT_EQ(frame->StatusPane(0)->text(), "Input: None         ");
 
-    // A countdown to reconnecting is shown whole, and the pane goes back to its width after.
+    // Longer states are clipped to the pane's own width; a countdown to reconnecting is shown
+    // whole, and the pane goes back to its width after.
     QLabel* pane = frame->StatusPane(3);
-    const int width = pane->width();
+    EXPECT_EQ(pane->width(), connectionWidth);
     view->State().SetReconnectText("Reconnecting in 120 s\u2026");
     frame->UpdateCommandUI();
     ASSERT_TRUE(view->State().ReconnectPending());
@@ -84,7 +86,8 @@ TEST_F(MainFrame, StatusPanesBeforeLogonAndOnARoom) {
     EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(pane->text()));
     view->State().SetReconnectText({});
     frame->UpdateCommandUI();
-    EXPECT_EQ(pane->width(), width);
+    EXPECT_EQ(pane->text(), "IRCX: Logged On            ");
+    EXPECT_EQ(pane->width(), connectionWidth);
 }
 
 TEST_F(MainFrame, PanesAreSizedByTheirOwnStrings) {
