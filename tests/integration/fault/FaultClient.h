@@ -27,6 +27,7 @@
 #include "translation/TranslationClient.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -130,14 +131,19 @@ public: // the cases of the suite reach in from their rows
         return inside ? room : nullptr;
     }
 
-    // Whether a line of the pane starts with this text, waiting for it a while.
+    // Whether a line of the pane starts with this text, waiting for it a while. Between looks it
+    // rests a moment: each look copies the whole pane, and thousands of them a second would be
+    // memory churn of the test's own (kept by the address sanitizer) that the cases measure.
     static bool Shows(const CHistory* pane, const std::string& start, int timeoutMs = 5000) {
         return testsupport::WaitFor(
             [&] {
                 const std::vector<std::string> lines = testsupport::PaneLines(pane);
-                return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-                    return line.starts_with(start);
-                });
+                const bool shown =
+                    std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.starts_with(start); });
+                if (!shown)
+                    QThread::msleep(2);
+                return shown;
             },
             timeoutMs);
     }
