@@ -1,5 +1,7 @@
 #include "FindBar.h"
 
+#include "display/REdit.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -83,6 +85,7 @@ void CFindBar::Close() {
     current = -1;
     Mark();
     QObject::disconnect(paneChanges);
+    Reserve(false);
     if (pane)
         pane->setFocus(Qt::OtherFocusReason);
     pane = nullptr;
@@ -100,12 +103,19 @@ void CFindBar::Follow(QTextEdit* target) {
         current = -1;
         Mark();
         QObject::disconnect(paneChanges);
+        Reserve(false);
         pane = target;
+        Reserve(true);
         paneChanges = connect(pane->document(), &QTextDocument::contentsChanged, this,
                               &CFindBar::PaneChanged);
         Search();
     }
     Place();
+}
+
+void CFindBar::Reserve(bool on) {
+    if (auto* edit = qobject_cast<CREdit*>(pane.data()))
+        edit->ReserveTop(on ? sizeHint().height() + 4 : 0);
 }
 
 void CFindBar::Place() {

@@ -47,6 +47,8 @@ private:
     void PaneChanged();
     void Step(int delta);
     void Mark();
+    // Keeps the top of the pane free for the bar while it is over it, or gives it back.
+    void Reserve(bool on);
     void Place();
     void ShowStatus();
 

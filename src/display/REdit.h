@@ -52,6 +52,9 @@ public:
     void ToggleScrollLock();
 
     void SetBackgroundColor(ColorRef color);
+    // Keeps a strip of this height above the text free for a bar laid over the pane, so the bar
+    // never covers a line; 0 gives the strip back.
+    void ReserveTop(int height) { setViewportMargins(0, height, 0, 0); }
     // Number of characters in the pane, a paragraph break counting as one.
     int TextLength() const;
     // Where the last composed line starts now (its later text may have been trimmed since).

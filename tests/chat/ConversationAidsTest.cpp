@@ -191,6 +191,12 @@ TEST_F(ConversationAids, FindBarMarksEveryMatchAndSteps) {
     CFindBar* bar = view->FindBar();
     ASSERT_TRUE(bar->isVisible());
     ASSERT_TRUE(bar->Edit()->hasFocus());
+    // The bar sits in a strip kept free above the text, never over a line.
+    QWidget* text = room.history->viewport();
+    const auto onView = [&](const QWidget* w) {
+        return QRect(w->mapTo(view.get(), QPoint(0, 0)), w->size());
+    };
+    EXPECT_FALSE(onView(bar).intersects(onView(text)));
     QTest::keyClicks(bar->Edit(), "apple");
     // Each line is there twice: translated ("{n}" marks a step) and as it came.
     EXPECT_EQ(bar->MatchCount(), 4);
@@ -215,6 +221,7 @@ TEST_F(ConversationAids, FindBarMarksEveryMatchAndSteps) {
     QTest::keyClick(bar->Edit(), Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(room.history->extraSelections().isEmpty());
+    EXPECT_EQ(text->geometry().top(), room.history->frameWidth()) << "the strip is given back";
 }
 
 TEST_F(ConversationAids, LinksOpenThroughTheDesktopAndIrcLinksEnterTheRoom) {
