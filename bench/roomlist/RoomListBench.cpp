@@ -8,6 +8,8 @@
 //
 //   roomlist_bench [rows]
 
+#include "bench/support/LoopbackListener.h"
+
 #include "app/GabbexView.h"
 #include "chat/ChatParts.h"
 #include "chat/CommandTable.h"
@@ -98,17 +100,11 @@ public:
     }
 
     int Listen() {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof(address);
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(listener, 1) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        const int port = bench::ListenOnLoopback(listener);
+        if (port == 0)
             return 0;
         worker = std::thread([this] { Serve(); });
-        return ntohs(address.sin_port);
+        return port;
     }
 
 private:

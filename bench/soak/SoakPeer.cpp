@@ -1,5 +1,7 @@
 #include "SoakPeer.h"
 
+#include "bench/support/LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <mutex>
@@ -38,17 +40,11 @@ void SoakPeer::Stop() {
 }
 
 int SoakPeer::Listen() {
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener, 1) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    const int port = bench::ListenOnLoopback(listener);
+    if (port == 0)
         return 0;
     reader = std::thread([this] { Serve(); });
-    return ntohs(address.sin_port);
+    return port;
 }
 
 void SoakPeer::StartTraffic(int linesPerSecond) {
