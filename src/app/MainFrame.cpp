@@ -28,6 +28,12 @@ constexpr std::array<int, 4> kPaneIds = {IDS_STATUS_INPUT, IDS_STATUS_READ, IDS_
 // Where the frame starts, in screen pixels.
 constexpr QRect kInitialGeometry(40, 40, 650, 400);
 
+// The width a status pane needs to show `text` whole: the text, its frame and margins.
+int PaneWidthFor(const QLabel* pane, const QString& text) {
+    return pane->fontMetrics().horizontalAdvance(text) + 2 * pane->frameWidth() +
+           2 * pane->margin() + 4;
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), commands(this) {
@@ -91,8 +97,7 @@ void CMainFrame::CreateStatusBar() {
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         pane->setTextFormat(Qt::PlainText);
-        const int margins = 2 * pane->frameWidth() + 2 * pane->margin() + 4;
-        pane->setFixedWidth(pane->fontMetrics().horizontalAdvance(sizing) + margins);
+        pane->setFixedWidth(PaneWidthFor(pane, sizing));
         panes[i] = pane;
         bar->addWidget(pane);
     }
@@ -167,9 +172,8 @@ void CMainFrame::FitConnectionPane(bool countdown) {
     // The connection pane keeps its own string's width (longer states are clipped to it), and
     // widens only while a countdown to reconnecting is shown in it.
     QLabel* pane = panes[3];
-    const int margins = 2 * pane->frameWidth() + 2 * pane->margin() + 4;
-    const int text = pane->fontMetrics().horizontalAdvance(pane->text()) + margins;
-    pane->setFixedWidth(countdown ? std::max(connectionPaneWidth, text) : connectionPaneWidth);
+    pane->setFixedWidth(countdown ? std::max(connectionPaneWidth, PaneWidthFor(pane, pane->text()))
+                                  : connectionPaneWidth);
 }
 
 bool CMainFrame::event(QEvent* event) {
