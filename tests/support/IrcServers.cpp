@@ -204,6 +204,25 @@ bool IrcServer::waitForClients(quint16 port, int timeoutMs) {
         QStringLiteral("nothing listened on 127.0.0.1:%1 within %2 ms").arg(port).arg(timeoutMs));
 }
 
+bool IrcServer::waitForRegistration(quint16 port, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        RawIrcClient probe;
+        if (probe.connectTo(port, 1000)) {
+            probe.registerAs("startprobe");
+            const int left = int(qMax<qint64>(1, deadline.remainingTime()));
+            if (!probe.waitForCommand("001", left).isEmpty()) {
+                probe.send("QUIT");
+                return true;
+            }
+        }
+        if (!daemonsAlive())
+            return fail(QStringLiteral("the server exited while starting"));
+        QThread::msleep(100);
+    }
+    return fail(QStringLiteral("the server did not register a client within %1 ms").arg(timeoutMs));
+}
+
 void IrcServer::stop() {
     for (auto it = daemons.rbegin(); it != daemons.rend(); ++it) {
         QProcess& process = **it;

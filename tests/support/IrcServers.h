@@ -83,6 +83,9 @@ protected:
 
     bool startDaemon(const QString& program, const QStringList& arguments, const QString& name);
     bool waitForClients(quint16 port, int timeoutMs);
+    // Logs a probe client on and off: a server whose helpers start after its listener (ophion's
+    // authd) accepts connections well before it registers anyone.
+    bool waitForRegistration(quint16 port, int timeoutMs);
     bool writeFile(const QString& name, const QByteArray& content);
     bool makeCertificate();
     QString path(const QString& name) const { return dir.filePath(name); }

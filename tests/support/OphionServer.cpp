@@ -125,7 +125,7 @@ bool OphionServer::launch() {
                       QStringLiteral("-logfile"), path(QStringLiteral("ophion.log"))},
                      QStringLiteral("ophion")))
         return false;
-    return waitForClients(port(), 20000);
+    return waitForClients(port(), 20000) && waitForRegistration(port(), 20000);
 }
 
 } // namespace testsupport

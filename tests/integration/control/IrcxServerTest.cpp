@@ -79,7 +79,8 @@ protected:
 
 TEST_F(IrcxServer, RoomsMembersWhispersAndKicks) {
     User alice, bob;
-    ASSERT_TRUE(alice.LogOn(server.port(), "alice")) << alice.All();
+    ASSERT_TRUE(alice.LogOn(server.port(), "alice"))
+        << alice.All() << server.logText().toStdString();
     ASSERT_TRUE(bob.LogOn(server.port(), "bob")) << bob.All();
     EXPECT_EQ(alice.control->ServerProtocol(), 1);
     EXPECT_EQ(bob.control->ServerProtocol(), 1);
@@ -190,7 +191,8 @@ TEST_F(IrcxServer, RefusalsInModeratedAndNoWhisperRooms) {
 
 TEST_F(IrcxServer, PropertiesKeysAccessAndListing) {
     User alice, bob, carol;
-    ASSERT_TRUE(alice.LogOn(server.port(), "alice")) << alice.All();
+    ASSERT_TRUE(alice.LogOn(server.port(), "alice"))
+        << alice.All() << server.logText().toStdString();
     CRoomObject room = alice.EnterAndWait("%#Props");
 
     // Changes echo back and land in the cache.
@@ -303,7 +305,8 @@ TEST_F(IrcxServer, RoomListByListx) {
                      .isEmpty());
 
     User alice;
-    ASSERT_TRUE(alice.LogOn(server.port(), "alice")) << alice.All();
+    ASSERT_TRUE(alice.LogOn(server.port(), "alice"))
+        << alice.All() << server.logText().toStdString();
     alice.EnterAndWait("#keyed", "sesame");
     alice.Forget();
     alice.control->ListRooms(alice.control->NewItemBag());
