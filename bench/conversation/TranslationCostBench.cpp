@@ -4,10 +4,15 @@
 // process (the real program on its phrase-table engine), so the CPU time of this process is the
 // client's alone. Each burst runs with detection and the cache off (as before they existed) and
 // on, on a realistic mixed room and on a worst case where every line is new and in the room
-// language. Prints, as the median of several rounds: client CPU per line, lines shown per
-// second, the longest event-loop stall, translation calls made, and the cache's hit ratio.
+// language; the worst case also runs with each of the two alone. Prints, as the median of several
+// rounds: client CPU per line, lines shown per second, the longest event-loop stall, translation
+// calls made, and the cache's hit ratio; then each round's CPU per line against the same round's
+// run without them, as the median and range over the rounds.
 //
-//   translation_cost_bench [lines] [rounds]
+//   translation_cost_bench [lines] [rounds] [runs]
+//
+// runs picks the runs whose names contain it ("all new" for the worst case alone, e.g. to
+// profile it); the comparisons are printed only for pairs that ran.
 
 #include "ChatLogLines.h"
 #include "support/ScriptedLineServer.h"
@@ -39,6 +44,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <vector>
 
@@ -102,7 +108,10 @@ private:
 };
 
 // One view logged on to a fresh scripted peer, one room, one burst.
-Result Burst(const std::vector<std::string>& lines, bool translated, bool detectAndCache,
+// What of the added work a run has on.
+enum Added { kNothing = 0, kDetection = 1, kCache = 2, kBoth = 3 };
+
+Result Burst(const std::vector<std::string>& lines, bool translated, int added,
              quint16 translationPort) {
     testsupport::ScriptedLineServer peer;
     if (!peer.listen())
@@ -123,7 +132,7 @@ Result Burst(const std::vector<std::string>& lines, bool translated, bool detect
                                       return true;
                                   },
                                   {}});
-    client.setCaching(detectAndCache);
+    client.setCaching((added & kCache) != 0);
     std::atomic<int> calls = 0;
     CChatSettings settings;
     CCommandTable commands;
@@ -142,7 +151,7 @@ Result Burst(const std::vector<std::string>& lines, bool translated, bool detect
     if (!view->Create())
         return {};
     CSendReceive* conversation = &view->Chat().Conversation();
-    if (!detectAndCache)
+    if ((added & kDetection) == 0)
         conversation->SetDetector({});
     view->resize(640, 400);
     view->State().SetOwnNickname("me");
@@ -264,21 +273,31 @@ int main(int argc, char** argv) {
         const char* name;
         const std::vector<std::string>* lines;
         bool translated;
-        bool detectAndCache;
+        int added;
     };
     const Run runs[] = {
-        {"untranslated room", &mixed, false, false},
-        {"mixed room, before (no detect/cache)", &mixed, true, false},
-        {"mixed room, after (detect + cache)", &mixed, true, true},
-        {"all new, before (no detect/cache)", &allNew, true, false},
-        {"all new, after (detect + cache)", &allNew, true, true},
+        {"untranslated room", &mixed, false, kNothing},
+        {"mixed room, before (no detect/cache)", &mixed, true, kNothing},
+        {"mixed room, after (detect + cache)", &mixed, true, kBoth},
+        {"all new, before (no detect/cache)", &allNew, true, kNothing},
+        {"all new, after (detect + cache)", &allNew, true, kBoth},
+        {"all new, detection only", &allNew, true, kDetection},
+        {"all new, cache only", &allNew, true, kCache},
+    };
+    const std::string only = argc > 3 ? argv[3] : "";
+    const auto picked = [&](std::size_t i) {
+        return std::string_view(runs[i].name).find(only) != std::string_view::npos;
     };
     std::vector<std::vector<Result>> results(std::size(runs));
-    // Rounds side by side, so a busy moment of the machine touches every run alike.
+    // Rounds side by side, so a busy moment of the machine touches every run alike, and every
+    // other round in the opposite order, so that no run always comes first.
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t i = 0; i < std::size(runs); ++i)
-            results[i].push_back(
-                Burst(*runs[i].lines, runs[i].translated, runs[i].detectAndCache, server.Port()));
+        for (std::size_t step = 0; step < std::size(runs); ++step) {
+            const std::size_t i = round % 2 == 0 ? step : std::size(runs) - 1 - step;
+            if (picked(i))
+                results[i].push_back(
+                    Burst(*runs[i].lines, runs[i].translated, runs[i].added, server.Port()));
+        }
     }
     std::printf("burst of %zu incoming lines (Spanish room read in English), median of %d rounds\n",
                 count, rounds);
@@ -286,26 +305,41 @@ int main(int argc, char** argv) {
     std::vector<Result> medians;
     for (std::size_t i = 0; i < std::size(runs); ++i) {
         medians.push_back(MedianOf(results[i]));
+        if (!picked(i))
+            continue;
         Print(runs[i].name, medians.back());
         complete = complete && medians.back().complete;
     }
-    const auto change = [](const Result& before, const Result& after) {
-        return (after.cpuMicrosPerLine / before.cpuMicrosPerLine - 1) * 100;
-    };
-    std::printf(
-        "  client CPU per line, after against before: mixed room %+.1f %%, all new %+.1f %%\n",
-        change(medians[1], medians[2]), change(medians[3], medians[4]));
+    // Each round's own after against before, so that a busy moment weighs on both sides alike.
     const struct {
         const char* name;
-        const std::vector<std::string>* lines;
-        double before;
-    } alone[] = {{"mixed room", &mixed, medians[1].cpuMicrosPerLine},
-                 {"all new", &allNew, medians[3].cpuMicrosPerLine}};
-    for (const auto& run : alone) {
-        const double added = DetectAndCacheMicrosPerLine(*run.lines);
-        std::printf("  detection + cache alone, %s: %.2f us/line, %.1f %% of the client CPU per "
-                    "line before\n",
-                    run.name, added, added / run.before * 100);
+        std::size_t before;
+        std::size_t after;
+        const std::vector<std::string>* alone;
+    } pairs[] = {{"mixed room", 1, 2, &mixed},
+                 {"all new", 3, 4, &allNew},
+                 {"all new, detection only", 3, 5, nullptr},
+                 {"all new, cache only", 3, 6, nullptr}};
+    for (const auto& pair : pairs) {
+        if (!picked(pair.before) || !picked(pair.after))
+            continue;
+        std::vector<double> changes;
+        for (int round = 0; round < rounds; ++round)
+            changes.push_back((results[pair.after][round].cpuMicrosPerLine /
+                                   results[pair.before][round].cpuMicrosPerLine -
+                               1) *
+                              100);
+        std::printf("  %s: client CPU per line against before %+.1f %% (median of the rounds, "
+                    "%+.1f..%+.1f %%)\n",
+                    pair.name, Median(changes), *std::min_element(changes.begin(), changes.end()),
+                    *std::max_element(changes.begin(), changes.end()));
+        if (!pair.alone)
+            continue;
+        const double before = medians[pair.before].cpuMicrosPerLine;
+        const double added = DetectAndCacheMicrosPerLine(*pair.alone);
+        std::printf("    detection + cache alone %.2f us/line, %.1f %% of the client CPU per line "
+                    "before\n",
+                    added, added / before * 100);
     }
     std::printf("  targets: detection and cache add at most 5 %% CPU per line; longest stall "
                 "under 50 ms\n");
