@@ -4,34 +4,40 @@
 
 // The library header uses FILE without including its header.
 #include <array>
-#include <cctype>
 #include <cld2/public/compact_lang_det.h>
 #include <cstdio>
 
 namespace {
 
+bool IsAsciiLetter(unsigned char byte) {
+    return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
+}
+
 bool StartsWithNoCase(std::string_view word, std::string_view prefix) {
     if (word.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(word[i])) != prefix[i])
+        const auto byte = static_cast<unsigned char>(word[i]);
+        if ((IsAsciiLetter(byte) ? char(byte | 0x20) : char(byte)) != prefix[i])
             return false;
     }
     return true;
 }
 
-// Addresses, room names, @names and anything with no letter (numbers, smileys) are skipped.
+// Addresses, room names, @names and anything with no letter (numbers, smileys) are skipped. One
+// pass over the word: every line is cut into words before it is detected.
 bool Skipped(std::string_view word) {
-    if (StartsWithNoCase(word, "http://") || StartsWithNoCase(word, "https://") ||
-        StartsWithNoCase(word, "www.") || word.find('@') != std::string_view::npos ||
-        word.front() == '#' || word.find("://") != std::string_view::npos)
+    if (word.front() == '#')
         return true;
-    for (char c : word) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalpha(byte) || byte >= 0x80)
-            return false;
+    bool letter = false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(word[i]);
+        // "://" also covers http:// and https://.
+        if (byte == '@' || (byte == ':' && word.substr(i, 3) == "://"))
+            return true;
+        letter = letter || IsAsciiLetter(byte) || byte >= 0x80;
     }
-    return true;
+    return !letter || StartsWithNoCase(word, "www.");
 }
 
 // "bob: hello" and "bob, hello" address a nickname; the first word then goes.
@@ -62,6 +68,7 @@ std::int32_t FromCld(CLD2::Language language) {
 
 std::string CLanguageDetector::Words(std::string_view line, int& count) {
     std::string words;
+    words.reserve(line.size());
     count = 0;
     bool first = true;
     std::size_t at = 0;

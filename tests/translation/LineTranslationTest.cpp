@@ -74,6 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
         DetectRow{"BrokenUtf8", "hello \xC3 there my \xFF friends of old", Unsure()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(LanguageDetector, CountsOnlyTheWordsThatSaySomethingAboutTheLanguage) {
+    const struct {
+        const char* line;
+        const char* words;
+        int count;
+    } rows[] = {
+        {"bob: hello there friend", "hello there friend", 3},
+        {"bob, hola", "hola", 1},
+        {"see https://example.org/x and www.Example.com now", "see and now", 3},
+        {"HTTP://X.ORG ok ftp://host/x", "ok", 1},
+        {"mail me@example.org or #room or @sam", "mail or or", 3},
+        {":) 123 :D ^_^ mañana", ":D mañana", 2},
+        {"uno\tdos  tres ", "uno dos tres", 3},
+        {"bob:", "", 0},
+    };
+    for (const auto& row : rows) {
+        int count = -1;
+        EXPECT_EQ(CLanguageDetector::Words(row.line, count), row.words) << row.line;
+        EXPECT_EQ(count, row.count) << row.line;
+    }
+}
+
 // The detector a test dictates: every line is in the given language, confidently or not.
 CLineTranslation::DetectFunction Says(std::int32_t language, bool confident = true) {
     return [language, confident](std::string_view, std::int32_t) {
