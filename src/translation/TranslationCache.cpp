@@ -1,23 +1,20 @@
 #include "translation/TranslationCache.h"
 
 #include <algorithm>
+#include <functional>
 
 CTranslationCache::CTranslationCache(std::size_t capacity)
     : capacity(std::max<std::size_t>(1, capacity)) {}
 
-std::string CTranslationCache::KeyOf(std::int32_t direction, const std::string& text) {
-    // The direction as a prefix no text can fake: the separator ends the number.
-    std::string key = std::to_string(direction);
-    key += '\n';
-    key += text;
-    return key;
+std::size_t CTranslationCache::KeyHash::operator()(const Key& key) const noexcept {
+    // The direction mixed into the text's hash: the same text in two directions is two entries.
+    return std::hash<std::string_view>{}(key.text) ^
+           (std::size_t(std::uint32_t(key.direction)) * 0x9E3779B97F4A7C15u);
 }
 
-std::optional<std::string> CTranslationCache::Find(std::int32_t direction,
-                                                   const std::string& text) {
-    const std::string key = KeyOf(direction, text);
+std::optional<std::string> CTranslationCache::Find(std::int32_t direction, std::string_view text) {
     std::lock_guard lock(mutex);
-    const auto found = index.find(key);
+    const auto found = index.find(Key{direction, text});
     if (found == index.end()) {
         ++misses;
         return std::nullopt;
@@ -27,37 +24,36 @@ std::optional<std::string> CTranslationCache::Find(std::int32_t direction,
     return found->second->translation;
 }
 
-void CTranslationCache::Store(std::int32_t direction, const std::string& text,
-                              const std::string& translation) {
+void CTranslationCache::Store(std::int32_t direction, std::string_view text,
+                              std::string_view translation) {
     if (text.size() + translation.size() > kMaxEntryBytes)
         return;
-    std::string key = KeyOf(direction, text);
     std::lock_guard lock(mutex);
-    if (const auto found = index.find(key); found != index.end()) {
+    if (const auto found = index.find(Key{direction, text}); found != index.end()) {
         bytes += translation.size();
         bytes -= found->second->translation.size();
         found->second->translation = translation;
         entries.splice(entries.begin(), entries, found->second);
         return;
     }
-    bytes += key.size() + translation.size();
-    entries.push_front(Entry{key, translation});
-    index.emplace(std::move(key), entries.begin());
+    bytes += text.size() + translation.size();
+    entries.push_front(Entry{direction, std::string(text), std::string(translation)});
+    index.emplace(Key{direction, entries.front().text}, entries.begin());
     while (entries.size() > capacity || bytes > kMaxBytes)
         DropOldest();
 }
 
 void CTranslationCache::DropOldest() {
     const Entry& oldest = entries.back();
-    bytes -= oldest.key.size() + oldest.translation.size();
-    index.erase(oldest.key);
+    bytes -= oldest.text.size() + oldest.translation.size();
+    index.erase(Key{oldest.direction, oldest.text});
     entries.pop_back();
 }
 
 void CTranslationCache::Clear() {
     std::lock_guard lock(mutex);
-    entries.clear();
     index.clear();
+    entries.clear();
     bytes = 0;
 }
 

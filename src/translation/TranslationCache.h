@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 // The translations already made, so that a repeated (direction, text) pair is answered without
@@ -20,8 +21,8 @@ public:
 
     explicit CTranslationCache(std::size_t capacity = kDefaultCapacity);
 
-    std::optional<std::string> Find(std::int32_t direction, const std::string& text);
-    void Store(std::int32_t direction, const std::string& text, const std::string& translation);
+    std::optional<std::string> Find(std::int32_t direction, std::string_view text);
+    void Store(std::int32_t direction, std::string_view text, std::string_view translation);
     void Clear();
 
     std::size_t Size() const;
@@ -30,17 +31,27 @@ public:
 
 private:
     struct Entry {
-        std::string key;
+        std::int32_t direction = 0;
+        std::string text;
         std::string translation;
     };
-    static std::string KeyOf(std::int32_t direction, const std::string& text);
+    // Looks at the text of an entry (list nodes never move) or of the caller, so that a look-up
+    // builds no string.
+    struct Key {
+        std::int32_t direction = 0;
+        std::string_view text;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept;
+    };
     void DropOldest();
 
     const std::size_t capacity;
     mutable std::mutex mutex;
     // Most recently used first.
     std::list<Entry> entries;
-    std::unordered_map<std::string, std::list<Entry>::iterator> index;
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index;
     std::size_t bytes = 0;
     std::size_t hits = 0;
     std::size_t misses = 0;
