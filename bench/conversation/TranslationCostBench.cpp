@@ -42,16 +42,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct Result {
     double cpuMicrosPerLine = 0;
+    // The share of it spent off the window thread: the translation workers, where detection and
+    // the cache run, so their cost shows here apart from how the window's passes fell.
+    double workerMicrosPerLine = 0;
     double linesPerSecond = 0;
     qint64 longestStallMs = 0;
     double calls = 0;
@@ -59,11 +63,19 @@ struct Result {
     bool complete = false;
 };
 
+double CpuSeconds(clockid_t clock) {
+    timespec time{};
+    clock_gettime(clock, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
 double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// The window thread's own: the bench drives the view on the main thread.
+double WindowThreadCpuSeconds() {
+    return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // The real translation server on free loopback ports, with a phrase table of its own.
@@ -184,6 +196,7 @@ Result Burst(const std::vector<std::string>& lines, bool translated, int added,
                      [&] { longest = std::max(longest, sinceTick.restart()); });
     const int count = int(lines.size());
     const double cpuBefore = ProcessCpuSeconds();
+    const double windowBefore = WindowThreadCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     sinceTick.start();
@@ -194,7 +207,10 @@ Result Burst(const std::vector<std::string>& lines, bool translated, int added,
         [&] { return received == count && conversation->Queue().PendingCount() == 0; }, 600000);
     const qint64 elapsed = std::max<qint64>(1, clock.elapsed());
     ticker.stop();
-    result.cpuMicrosPerLine = (ProcessCpuSeconds() - cpuBefore) * 1e6 / double(count);
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    const double window = WindowThreadCpuSeconds() - windowBefore;
+    result.cpuMicrosPerLine = cpu * 1e6 / double(count);
+    result.workerMicrosPerLine = (cpu - window) * 1e6 / double(count);
     result.linesPerSecond = double(received) * 1000.0 / double(elapsed);
     result.longestStallMs = longest;
     result.calls = calls;
@@ -234,6 +250,7 @@ Result MedianOf(const std::vector<Result>& rounds) {
     };
     Result median;
     median.cpuMicrosPerLine = of(&Result::cpuMicrosPerLine);
+    median.workerMicrosPerLine = of(&Result::workerMicrosPerLine);
     median.linesPerSecond = of(&Result::linesPerSecond);
     median.longestStallMs = qint64(of(&Result::longestStallMs));
     median.calls = of(&Result::calls);
@@ -244,9 +261,9 @@ Result MedianOf(const std::vector<Result>& rounds) {
 }
 
 void Print(const char* name, const Result& r) {
-    std::printf("  %-34s %8.1f us CPU/line %8.0f lines/s  stall %3lld ms  %7.0f calls  "
-                "hits %5.1f %%%s\n",
-                name, r.cpuMicrosPerLine, r.linesPerSecond,
+    std::printf("  %-36s %7.1f us CPU/line (workers %5.1f) %7.0f lines/s  stall %3lld ms  %6.0f "
+                "calls  hits %5.1f %%%s\n",
+                name, r.cpuMicrosPerLine, r.workerMicrosPerLine, r.linesPerSecond,
                 static_cast<long long>(r.longestStallMs), r.calls, r.hitRatio * 100,
                 r.complete ? "" : " (incomplete)");
 }
@@ -324,15 +341,22 @@ int main(int argc, char** argv) {
         if (!picked(pair.before) || !picked(pair.after))
             continue;
         std::vector<double> changes;
-        for (int round = 0; round < rounds; ++round)
-            changes.push_back((results[pair.after][round].cpuMicrosPerLine /
-                                   results[pair.before][round].cpuMicrosPerLine -
-                               1) *
-                              100);
+        std::vector<double> workerAdded;
+        for (int round = 0; round < rounds; ++round) {
+            const Result& before = results[pair.before][std::size_t(round)];
+            const Result& after = results[pair.after][std::size_t(round)];
+            changes.push_back((after.cpuMicrosPerLine / before.cpuMicrosPerLine - 1) * 100);
+            workerAdded.push_back((after.workerMicrosPerLine - before.workerMicrosPerLine) /
+                                  before.cpuMicrosPerLine * 100);
+        }
+        const auto range = [](const std::vector<double>& values) {
+            return std::make_pair(*std::min_element(values.begin(), values.end()),
+                                  *std::max_element(values.begin(), values.end()));
+        };
         std::printf("  %s: client CPU per line against before %+.1f %% (median of the rounds, "
-                    "%+.1f..%+.1f %%)\n",
-                    pair.name, Median(changes), *std::min_element(changes.begin(), changes.end()),
-                    *std::max_element(changes.begin(), changes.end()));
+                    "%+.1f..%+.1f %%), of it off the window thread %+.1f %% (%+.1f..%+.1f %%)\n",
+                    pair.name, Median(changes), range(changes).first, range(changes).second,
+                    Median(workerAdded), range(workerAdded).first, range(workerAdded).second);
         if (!pair.alone)
             continue;
         const double before = medians[pair.before].cpuMicrosPerLine;
