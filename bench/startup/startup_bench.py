@@ -16,7 +16,10 @@ Then the median and range of each figure over the rounds, and Parlevox's medians
 HexChat's. Run it on a quiet machine; it prints the load average next to the figures.
 
   bench/startup/startup_bench.py [--parlevox build/release/src/app/parlevox] [--rounds 7]
-                                 [--idle 10] [--clients parlevox,hexchat]
+                                 [--idle 10] [--clients parlevox,hexchat] [--compare OTHER]
+
+--compare adds a second Parlevox build (the client "other", e.g. a copy built before a change),
+started in the same rounds right after the first, so the machine's load falls on both alike.
 """
 
 import argparse
@@ -239,7 +242,10 @@ class Parlevox(Client):
                     "\"DisplayHelp\"=\"false\"\n\"Nickname\"=\"%s\"\n" % self.nick)
 
     def argv(self, port):
-        return [self.args.parlevox, "irc://127.0.0.1:%d" % port]
+        return [self.binary(), "irc://127.0.0.1:%d" % port]
+
+    def binary(self):
+        return self.args.parlevox
 
     def log_on(self):
         # The logon dialog comes preset with the link's server and the stored nickname.
@@ -263,7 +269,14 @@ class HexChat(Client):
                 "irc://127.0.0.1:%d" % port]
 
 
-CLIENTS = {c.name: c for c in (Parlevox, HexChat)}
+class OtherParlevox(Parlevox):
+    name = "other"
+
+    def binary(self):
+        return self.args.compare
+
+
+CLIENTS = {c.name: c for c in (Parlevox, OtherParlevox, HexChat)}
 
 
 def own_tree(path):
@@ -319,9 +332,13 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--idle", type=float, default=10.0)
     parser.add_argument("--clients", default="parlevox,hexchat")
+    parser.add_argument("--compare", help="a second Parlevox binary, run as the client 'other'")
     args = parser.parse_args()
     args.parlevox = os.path.abspath(args.parlevox)
     names = args.clients.split(",")
+    if args.compare:
+        args.compare = os.path.abspath(args.compare)
+        names.insert(names.index("parlevox") + 1 if "parlevox" in names else 0, "other")
     base = tempfile.mkdtemp(prefix="startup-bench-server-")
     server = Ngircd(base)
     results = {name: [] for name in names}
@@ -346,10 +363,11 @@ def main():
             medians[(name, figure)] = statistics.median(values)
             print("%-9s %-9s median %8.3f %-3s range %.3f-%.3f" %
                   (name, figure, medians[(name, figure)], unit, min(values), max(values)))
-    if "parlevox" in names and "hexchat" in names:
-        for figure, _ in FIGURES:
-            print("parlevox/hexchat %-9s %.2fx" %
-                  (figure, medians[("parlevox", figure)] / medians[("hexchat", figure)]))
+    for first, second in (("parlevox", "hexchat"), ("other", "hexchat"), ("parlevox", "other")):
+        if first in names and second in names:
+            for figure, _ in FIGURES:
+                print("%s/%s %-9s %.2fx" % (first, second, figure,
+                                             medians[(first, figure)] / medians[(second, figure)]))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "DesktopAlerts.h"
+#include "LazyIconStyle.h"
 #include "LinkOpener.h"
 #include "MainFrame.h"
 
@@ -21,6 +22,8 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Parlevox"));
     // No display name: the desktop would append it to every caption, and captions are exact.
     QApplication::setOrganizationName(QStringLiteral("Brevanto"));
+    // The style the desktop picked, with the icons of seldom-seen buttons made on first use.
+    QApplication::setStyle(new CLazyIconStyle(QApplication::style()));
     return app;
 }
 

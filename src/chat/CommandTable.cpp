@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 
 #include "ChatLog.h"
+#include "DeferredIcon.h"
 #include "StandardPrompts.h"
 
 #include "resources/MenuResources.h"
@@ -81,7 +82,7 @@ void CCommandTable::AddCommand(int id, const QString& text) {
     entry.action->setShortcutContext(Qt::WindowShortcut);
     const std::string_view iconPath = IconResourcePath(id);
     if (!iconPath.empty())
-        entry.action->setIcon(QIcon(ToQString(iconPath)));
+        entry.action->setIcon(CDeferredIcon::FromFile(ToQString(iconPath)));
     connect(entry.action, &QAction::triggered, this, [this, id] { Triggered(id); });
     entries.emplace(id, std::move(entry));
 }

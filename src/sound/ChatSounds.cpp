@@ -1,19 +1,10 @@
 #include "sound/ChatSounds.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioOutput>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QStandardPaths>
-#include <QUrl>
+#include "sound/SoundModule.h"
 
-#include <cmath>
-#include <cstring>
-#include <numbers>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtDebug>
 
 namespace {
 
@@ -41,10 +32,7 @@ CChatSounds::CChatSounds(const CRegistryStore& store, QObject* parent)
     DeclareSoundEvents();
 }
 
-CChatSounds::~CChatSounds() {
-    if (toneSink)
-        toneSink->stop();
-}
+CChatSounds::~CChatSounds() = default;
 
 CChatSounds::Play CChatSounds::PlayEvent(Event event) {
     const Play play = Lookup(event);
@@ -71,74 +59,24 @@ void CChatSounds::Perform(const Play& play) {
 void CChatSounds::PlaySoundFile(const std::string& name) {
     // A sound that cannot be found is not replaced by the tone.
     const QString path = FindSound(name);
-    if (path.isEmpty() || QMediaDevices::defaultAudioOutput().isNull())
+    if (path.isEmpty())
         return;
-    if (!mediaPlayer) {
-        mediaPlayer = std::make_unique<QMediaPlayer>();
-        audioOutput = new QAudioOutput(mediaPlayer.get());
-        mediaPlayer->setAudioOutput(audioOutput);
-    }
-    mediaPlayer->stop();
-    mediaPlayer->setSource(QUrl::fromLocalFile(path));
-    mediaPlayer->play();
+    if (CSoundOutput* out = Output())
+        out->PlayFile(path);
 }
 
 void CChatSounds::PlayTone() {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return; // no audio device: silent
-    QAudioFormat format;
-    format.setSampleRate(44100);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        format = device.preferredFormat();
-    if (toneSink)
-        toneSink->stop();
-    toneBuffer = std::make_unique<QBuffer>();
-    toneBuffer->setData(MakeToneSamples(format, kToneHz, kToneMs));
-    toneBuffer->open(QIODevice::ReadOnly);
-    // The tone plays in the background; the caller does not wait for its end.
-    toneSink = std::make_unique<QAudioSink>(device, format);
-    toneSink->start(toneBuffer.get());
+    if (CSoundOutput* out = Output())
+        out->PlayTone(kToneHz, kToneMs);
 }
 
-QByteArray MakeToneSamples(const QAudioFormat& format, int hz, int ms) {
-    const int rate = format.sampleRate() > 0 ? format.sampleRate() : 44100;
-    const int channels = format.channelCount() > 0 ? format.channelCount() : 1;
-    const int frames = int(qint64(rate) * ms / 1000);
-    const int bytes = format.bytesPerSample();
-    if (bytes <= 0)
-        return {};
-    QByteArray data(qsizetype(frames) * channels * bytes, '\0');
-    char* out = data.data();
-    for (int i = 0; i < frames; ++i) {
-        const double value = 0.5 * std::sin(2.0 * std::numbers::pi * hz * double(i) / double(rate));
-        for (int c = 0; c < channels; ++c) {
-            switch (format.sampleFormat()) {
-            case QAudioFormat::UInt8:
-                *reinterpret_cast<quint8*>(out) = quint8(128 + value * 127);
-                break;
-            case QAudioFormat::Int16: {
-                const qint16 sample = qint16(value * 32767);
-                std::memcpy(out, &sample, sizeof sample);
-                break;
-            }
-            case QAudioFormat::Int32: {
-                const qint32 sample = qint32(value * 2147483647.0);
-                std::memcpy(out, &sample, sizeof sample);
-                break;
-            }
-            case QAudioFormat::Float: {
-                const float f = float(value);
-                std::memcpy(out, &f, sizeof f);
-                break;
-            }
-            default:
-                break;
-            }
-            out += bytes;
-        }
+CSoundOutput* CChatSounds::Output() {
+    if (!outputTried) {
+        outputTried = true;
+        QString error;
+        output = CSoundModule::CreateOutput(error);
+        if (!output)
+            qWarning().noquote() << "Sounds are off:" << error;
     }
-    return data;
+    return output.get();
 }

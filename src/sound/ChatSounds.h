@@ -1,23 +1,18 @@
 #pragma once
 
 #include "settings/SoundEvents.h"
+#include "sound/SoundOutput.h"
 
-#include <QByteArray>
 #include <QObject>
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class QAudioFormat;
-class QAudioOutput;
-class QAudioSink;
-class QBuffer;
-class QMediaPlayer;
-
 // Plays the client's sound events through the desktop's audio output: the sound the user
 // assigned to an event in the store, or a short tone for an event without one. Every play reads
-// the store again, so a new assignment counts at once.
+// the store again, so a new assignment counts at once. The audio output is loaded on the first
+// play that needs it.
 class CChatSounds : public QObject, public CSoundEvents {
     Q_OBJECT
 
@@ -44,14 +39,10 @@ private:
     void Perform(const Play& play);
     void PlaySoundFile(const std::string& name);
     void PlayTone();
+    // The loaded output, or null when the module cannot be loaded (said once).
+    CSoundOutput* Output();
 
     Player player;
-    std::unique_ptr<QMediaPlayer> mediaPlayer;
-    QAudioOutput* audioOutput = nullptr;
-    std::unique_ptr<QAudioSink> toneSink;
-    std::unique_ptr<QBuffer> toneBuffer;
+    std::unique_ptr<CSoundOutput> output;
+    bool outputTried = false;
 };
-
-// Samples of a sine tone in a sink's format (8-, 16-, 32-bit integer or float, any channels),
-// in the machine's byte order.
-QByteArray MakeToneSamples(const QAudioFormat& format, int hz, int ms);

@@ -8,6 +8,8 @@
 #include "settings/ChatSettings.h"
 #include "settings/Registry.h"
 #include "sound/ChatSounds.h"
+#include "sound/SoundModule.h"
+#include "sound/output/ToneSamples.h"
 
 #include <QAudioFormat>
 
@@ -85,6 +87,11 @@ TEST_F(SoundEventsTest, RealPlayersReturnWithoutAnAudioDevice) {
                                  CChatSounds::CurrentKey(CChatSounds::Action), "",
                                  "no-such-sound"));
     EXPECT_EQ(sounds.PlayEvent(CChatSounds::Action), (Play{Play::Sound, "no-such-sound"}));
+}
+
+TEST(SoundModule, TheAudioOutputLoadsOnDemand) {
+    QString error;
+    EXPECT_NE(CSoundModule::CreateOutput(error), nullptr) << error.toStdString();
 }
 
 TEST(ToneSamples, AreA400HzSineOf200Milliseconds) {
