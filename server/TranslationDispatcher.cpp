@@ -83,13 +83,13 @@ void TranslationDispatcher::run(int32_t direction, Worker& worker, bool warmUp) 
             job = std::move(worker.queue.front());
             worker.queue.pop_front();
         }
-        deliver(std::move(job.done), translateChatLine(*worker.engine, direction, job.text));
+        job.done(translateChatLine(*worker.engine, direction, job.text));
     }
 }
 
 void TranslationDispatcher::deliver(Done done, EngineResult result) {
-    // Always queued, also from the owning thread, so that a caller never sees its answer
-    // before submit returns.
+    // Always queued, also from the owning thread, so that a caller never sees a refusal before
+    // submit returns.
     QMetaObject::invokeMethod(
         this,
         [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },

@@ -17,7 +17,9 @@ class EngineSet;
 
 // Runs engine calls off the network thread: one worker thread per served direction, each with
 // a bounded queue, so a slow engine or direction never holds up the connections or the other
-// directions. Answers are delivered on the thread that owns the dispatcher.
+// directions. An engine's answer is handed over on its worker's thread, so that the reply can
+// leave without waking the network thread first; the dispatcher's own refusals are handed over
+// later on the thread that owns it.
 class TranslationDispatcher : public QObject {
 public:
     using Done = std::function<void(EngineResult)>;
@@ -27,7 +29,8 @@ public:
     ~TranslationDispatcher() override;
 
     // Queues one request text (the raw bytes of the request, padding and all). done runs
-    // later on the dispatcher's thread, also for "not served" and "too busy".
+    // later, never within submit: on the worker's thread with the engine's answer, on the
+    // dispatcher's thread for "not served", "too busy" and the like.
     void submit(int32_t direction, std::string requestText, Done done);
     // Stops the workers after their current call; queued calls are dropped.
     void stop();
