@@ -25,6 +25,38 @@ bool ConnectionWriter::isOpen() const {
 
 bool ConnectionWriter::write(std::span<const uint8_t> bytes) {
     std::lock_guard lock(mutex);
+    return writeLocked(bytes);
+}
+
+void ConnectionWriter::beginCall() {
+    std::lock_guard lock(mutex);
+    out = true;
+    waitingInput = false;
+}
+
+void ConnectionWriter::endCall(std::span<const uint8_t> reply, std::function<void()> resume) {
+    std::lock_guard lock(mutex);
+    if (!reply.empty())
+        writeLocked(reply);
+    out = false;
+    ended = Clock::now();
+    if (waitingInput && resume && fd >= 0)
+        QMetaObject::invokeMethod(owner, std::move(resume), Qt::QueuedConnection);
+}
+
+bool ConnectionWriter::callOut(bool requestWaiting) {
+    std::lock_guard lock(mutex);
+    if (out && requestWaiting)
+        waitingInput = true;
+    return out;
+}
+
+ConnectionWriter::Clock::time_point ConnectionWriter::lastCallEnd() const {
+    std::lock_guard lock(mutex);
+    return ended;
+}
+
+bool ConnectionWriter::writeLocked(std::span<const uint8_t> bytes) {
     if (fd < 0)
         return false;
     if (broken)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -17,7 +18,8 @@ class QSocketNotifier;
 // anything written later, from the owner's thread once the socket is writable again. It
 // writes through a descriptor of its own (a duplicate of the socket's), so a reply that comes
 // after the connection was closed is dropped and can never reach a later connection that was
-// given the same number.
+// given the same number. It also knows whether the connection's call is still out, so that
+// the worker that answers it need not wake the owner's thread unless a request waits there.
 class ConnectionWriter {
 public:
     // On the owner's thread; owner is the object posted tasks run on.
@@ -35,9 +37,22 @@ public:
     void close();
     bool isOpen() const;
 
+    using Clock = std::chrono::steady_clock;
+    // Owner's thread: a call goes to its interface.
+    void beginCall();
+    // Any thread: writes the call's reply (when there is one). When the owner found a request
+    // waiting while the call was out, resume is posted to the owner's thread.
+    void endCall(std::span<const uint8_t> reply, std::function<void()> resume);
+    // Owner's thread: whether the call is still out; if so, and a request waits, the end of the
+    // call will post its resume.
+    bool callOut(bool requestWaiting);
+    // When the last call ended (its reply was written).
+    Clock::time_point lastCallEnd() const;
+
 private:
     void sendBacklog();
     void watchWritable();
+    bool writeLocked(std::span<const uint8_t> bytes);
 
     QObject* owner;
     mutable std::mutex mutex;
@@ -45,4 +60,7 @@ private:
     std::string backlog; // taken, not yet accepted by the kernel
     bool broken = false; // the peer is gone; the reading side will notice and end the connection
     QSocketNotifier* writable = nullptr;
+    bool out = false;          // a call is with its interface
+    bool waitingInput = false; // and the owner holds a request behind it
+    Clock::time_point ended{}; // none yet
 };

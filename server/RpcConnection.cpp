@@ -89,10 +89,7 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::vector<RpcInterface*> inte
         deleteLater();
     });
     idleTimer.setSingleShot(true);
-    connect(&idleTimer, &QTimer::timeout, this, [this] {
-        fail(QString("nothing complete received for %1 s")
-                 .arg(double(this->limits.idleTimeout.count()) / 1000));
-    });
+    connect(&idleTimer, &QTimer::timeout, this, &RpcConnection::onIdle);
     restartIdleTimer();
     if (!writer->isOpen()) {
         fail("could not be served (no descriptor left to answer through)");
@@ -122,6 +119,32 @@ void RpcConnection::restartIdleTimer() {
     idleTimer.start(limits.idleTimeout);
 }
 
+void RpcConnection::onIdle() {
+    // Time with a call out is never idle time, and a call's end counts like a request: a call
+    // that ends on a worker's thread does not touch the timer itself.
+    if (writer->callOut(false)) {
+        restartIdleTimer();
+        return;
+    }
+    const auto sinceCall = ConnectionWriter::Clock::now() - writer->lastCallEnd();
+    if (sinceCall < limits.idleTimeout) {
+        idleTimer.start(
+            std::chrono::ceil<std::chrono::milliseconds>(limits.idleTimeout - sinceCall));
+        return;
+    }
+    fail(QString("nothing complete received for %1 s")
+             .arg(double(limits.idleTimeout.count()) / 1000));
+}
+
+bool RpcConnection::callPending() {
+    if (!busy)
+        return false;
+    if (writer->callOut(!buffer.isEmpty()))
+        return true;
+    busy = false; // ended on a worker's thread, which left the rest to this one
+    return false;
+}
+
 void RpcConnection::fail(const QString& reason) {
     if (closing)
         return;
@@ -147,7 +170,7 @@ void RpcConnection::onReadyRead() {
 }
 
 void RpcConnection::processBuffer() {
-    while (!closing && !busy && buffer.size() >= qsizetype(rpc::pduHeaderSize)) {
+    while (!closing && !callPending() && buffer.size() >= qsizetype(rpc::pduHeaderSize)) {
         const auto bytes =
             std::span(reinterpret_cast<const uint8_t*>(buffer.constData()), size_t(buffer.size()));
         const auto length = rpc::peekFragmentLength(bytes.first(rpc::pduHeaderSize));
@@ -278,7 +301,7 @@ void RpcConnection::dispatchCall() {
     RpcCall rpcCall{call.opnum, std::move(call.stub), call.drep,
                     socket ? socket->localAddress() : QHostAddress(), peer.toStdString()};
     busy = true;
-    idleTimer.stop();
+    writer->beginCall();
     QThread* home = thread();
     context->second->invoke(rpcCall, [this, home, writer = writer, fragment = xmitFrag,
                                       callId = call.callId,
@@ -288,16 +311,15 @@ void RpcConnection::dispatchCall() {
             // An open writer means this connection still stands (it closes it when it ends).
             if (!writer->isOpen())
                 return;
-            if (!bytes.empty())
-                writer->write(bytes);
+            writer->endCall(bytes, {});
             callDone(!bytes.empty());
             return;
         }
-        // On an engine's thread: the reply goes out from here at once, and only what follows
-        // it waits for this connection's thread.
-        if (!bytes.empty())
-            writer->write(bytes);
-        writer->post([this, answered = !bytes.empty()] { callDone(answered); });
+        // On an engine's thread: the reply goes out from here at once, and this connection's
+        // thread hears of it only when a request waits behind it.
+        writer->endCall(bytes, [this] { callDone(true); });
+        if (bytes.empty())
+            writer->post([this] { callDone(false); });
     });
 }
 
@@ -308,8 +330,10 @@ void RpcConnection::callDone(bool answered) {
         fail("could not be answered (reply too large)");
         return;
     }
-    busy = false;
-    restartIdleTimer();
+    // Whether a call is out is asked afresh: a resume posted for an earlier call may arrive
+    // when the next one is already out.
+    if (!callPending())
+        restartIdleTimer();
     processBuffer();
 }
 

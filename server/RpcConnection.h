@@ -56,6 +56,9 @@ private:
     void fail(const QString& reason);
     void endWriting();
     void restartIdleTimer();
+    void onIdle();
+    // Whether a call is still out; a request read meanwhile waits in the buffer.
+    bool callPending();
 
     struct PendingCall {
         uint32_t callId = 0;
