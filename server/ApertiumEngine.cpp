@@ -41,6 +41,20 @@ std::vector<std::string> splitStages(const std::string& pipeline) {
     return stages;
 }
 
+class StartedApertium : public StartedTranslation {
+public:
+    explicit StartedApertium(ApertiumPipelinePool::Call call) : call(std::move(call)) {}
+    EngineResult finish() override {
+        EngineResult result = call.finish();
+        if (result.status == 0)
+            result.text = apertiumformat::reformat(result.text);
+        return result;
+    }
+
+private:
+    ApertiumPipelinePool::Call call;
+};
+
 } // namespace
 
 std::string ApertiumEngine::nullFlushCommand(const std::string& modeFileText) {
@@ -154,6 +168,16 @@ EngineResult ApertiumEngine::translate(int32_t direction, const std::string& utf
     if (result.status == 0)
         result.text = apertiumformat::reformat(result.text);
     return result;
+}
+
+std::unique_ptr<StartedTranslation> ApertiumEngine::begin(int32_t direction,
+                                                          const std::string& utf8) {
+    if (!serves(direction))
+        return nullptr;
+    auto call = routes[size_t(direction)].pipeline->begin(apertiumformat::deformat(utf8));
+    if (!call)
+        return nullptr;
+    return std::make_unique<StartedApertium>(std::move(*call));
 }
 
 void ApertiumEngine::warmUp(int32_t direction) {

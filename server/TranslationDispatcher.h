@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatLineTranslator.h"
 #include "TranslationEngine.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -39,12 +41,14 @@ private:
     struct Job {
         std::string text;
         Done done;
+        std::optional<PreparedChatLine> line; // cut up, and begun, ahead of the worker
     };
     struct Worker {
         TranslationEngine* engine = nullptr;
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<Job> queue;
+        bool working = false; // a job is with the engine
         bool stopping = false;
         std::thread thread;
     };

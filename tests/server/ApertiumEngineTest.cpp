@@ -106,6 +106,26 @@ TEST_F(FakeModes, KeepsOnePipelineAcrossCalls) {
     EXPECT_EQ(engine.pipelineStarts(enEs), 1);
 }
 
+// A call begun ahead of its worker answers as translate does; a pipeline that is not running
+// or not idle is left to translate; a call dropped unfinished never leaves its answer behind
+// for the next call to read.
+TEST_F(FakeModes, BegunCallsAnswerLikeTranslateAndLeaveNothingBehind) {
+    ApertiumEngine engine(options);
+    const int32_t enEs = directions::parse("en-es").value();
+    EXPECT_EQ(engine.begin(enEs, "Hello"), nullptr) << "a start is left to the worker";
+    ASSERT_EQ(engine.translate(enEs, "Hello").text, "Hola");
+    auto first = engine.begin(enEs, "Hello <b>");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(engine.begin(enEs, "Hello"), nullptr) << "its only pipeline is taken";
+    const EngineResult result = first->finish();
+    EXPECT_EQ(result.status, 0u) << result.error;
+    EXPECT_EQ(result.text, "Hola <b>");
+    engine.begin(enEs, "Hello Hello").reset();
+    EXPECT_EQ(engine.translate(enEs, "Hello again").text, "Hola again");
+    EXPECT_EQ(engine.pipelineStarts(enEs), 2);
+    EXPECT_EQ(engine.begin(directions::parse("en-de").value(), "Hello"), nullptr);
+}
+
 TEST_F(FakeModes, SilentOrDeadPipelineFailsAndIsRestarted) {
     ApertiumEngine engine(options);
     const int32_t esEn = directions::parse("es-en").value();
@@ -202,6 +222,9 @@ TEST_F(RealApertium, ServesEverythingButGerman) {
 TEST_F(RealApertium, TranslatesEnglishToSpanishAndFrench) {
     ApertiumEngine engine;
     EXPECT_EQ(engine.translate(0, "Hello, my friend.").text, "Hola, mi amigo.");
+    auto begun = engine.begin(0, "Hello, my friend.");
+    ASSERT_NE(begun, nullptr);
+    EXPECT_EQ(begun->finish().text, "Hola, mi amigo.");
     EXPECT_EQ(engine.translate(2, "The cat is black.").text, "Le chat est noir.");
     EXPECT_EQ(engine.translate(1, "la casa es roja").text, "The house is red");
 }
