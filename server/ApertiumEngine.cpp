@@ -73,13 +73,12 @@ std::string ApertiumEngine::nullFlushCommand(const std::string& modeFileText) {
         const auto space = stage.find(' ');
         const std::string program = stage.substr(0, space);
         const std::string rest = space == std::string::npos ? std::string() : stage.substr(space);
-        std::string converted = program + " -z" + rest;
-        // lt-proc does not flush its output at a NUL when it writes to a pipe.
-        if (std::filesystem::path(program).filename() == "lt-proc")
-            converted = "stdbuf -o0 " + converted;
+        // Every stage, lt-proc too, flushes its output at the NUL that ends a chunk, given the
+        // blank that each chunk ends in (ApertiumFormat.h): an unbuffered lt-proc would write
+        // its output a character at a time, a wake-up of the next stage for each.
         if (!joined.empty())
             joined += " | ";
-        joined += converted;
+        joined += program + " -z" + rest;
     }
     return joined;
 }
