@@ -41,6 +41,20 @@ std::vector<std::string> splitStages(const std::string& pipeline) {
     return stages;
 }
 
+class StartedApertium : public StartedTranslation {
+public:
+    explicit StartedApertium(ApertiumPipelinePool::Call call) : call(std::move(call)) {}
+    EngineResult finish() override {
+        EngineResult result = call.finish();
+        if (result.status == 0)
+            result.text = apertiumformat::reformat(result.text);
+        return result;
+    }
+
+private:
+    ApertiumPipelinePool::Call call;
+};
+
 } // namespace
 
 std::string ApertiumEngine::nullFlushCommand(const std::string& modeFileText) {
@@ -59,13 +73,12 @@ std::string ApertiumEngine::nullFlushCommand(const std::string& modeFileText) {
         const auto space = stage.find(' ');
         const std::string program = stage.substr(0, space);
         const std::string rest = space == std::string::npos ? std::string() : stage.substr(space);
-        std::string converted = program + " -z" + rest;
-        // lt-proc does not flush its output at a NUL when it writes to a pipe.
-        if (std::filesystem::path(program).filename() == "lt-proc")
-            converted = "stdbuf -o0 " + converted;
+        // Every stage, lt-proc too, flushes its output at the NUL that ends a chunk, given the
+        // blank that each chunk ends in (ApertiumFormat.h): an unbuffered lt-proc would write
+        // its output a character at a time, a wake-up of the next stage for each.
         if (!joined.empty())
             joined += " | ";
-        joined += converted;
+        joined += program + " -z" + rest;
     }
     return joined;
 }
@@ -154,6 +167,16 @@ EngineResult ApertiumEngine::translate(int32_t direction, const std::string& utf
     if (result.status == 0)
         result.text = apertiumformat::reformat(result.text);
     return result;
+}
+
+std::unique_ptr<StartedTranslation> ApertiumEngine::begin(int32_t direction,
+                                                          const std::string& utf8) {
+    if (!serves(direction))
+        return nullptr;
+    auto call = routes[size_t(direction)].pipeline->begin(apertiumformat::deformat(utf8));
+    if (!call)
+        return nullptr;
+    return std::make_unique<StartedApertium>(std::move(*call));
 }
 
 void ApertiumEngine::warmUp(int32_t direction) {

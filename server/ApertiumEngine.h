@@ -31,6 +31,7 @@ public:
     std::string name() const override { return "apertium"; }
     bool serves(int32_t direction) const override;
     EngineResult translate(int32_t direction, const std::string& utf8) override;
+    std::unique_ptr<StartedTranslation> begin(int32_t direction, const std::string& utf8) override;
     void warmUp(int32_t direction) override;
 
     // The mode names a direction runs through, in order; empty when it is not served.

@@ -156,24 +156,55 @@ EngineResult ApertiumPipeline::run(const std::string& chunk) {
         if (!start(error))
             return EngineResult::failure(serverstatus::engineFailed, error);
     }
-    EngineResult result = exchange(chunk);
+    Exchange exchange{chunk + '\0', 0, Clock::now() + timeout};
+    EngineResult result = finish(exchange);
     if (result.status != 0)
         kill();
     return result;
 }
 
-EngineResult ApertiumPipeline::exchange(const std::string& chunk) {
-    const auto deadline = Clock::now() + timeout;
-    std::string pending = chunk;
-    pending.push_back('\0');
-    size_t written = 0;
+bool ApertiumPipeline::send(const std::string& chunk, Exchange& exchange) {
+    std::lock_guard lock(mutex);
+    // Starting a pipeline takes a while: that is left to the waiting half.
+    if (pid <= 0)
+        return false;
+    exchange = {chunk + '\0', 0, Clock::now() + timeout};
+    bool failed = false;
+    // What the pipe does not take now, or a write that fails, is left to receive, which
+    // goes on or reports it as run would.
+    writeSome(exchange, failed);
+    if (failed)
+        exchange.written = 0;
+    return true;
+}
+
+EngineResult ApertiumPipeline::receive(Exchange& exchange) {
+    std::lock_guard lock(mutex);
+    if (pid <= 0)
+        return EngineResult::failure(serverstatus::engineFailed, "the pipeline was stopped");
+    EngineResult result = finish(exchange);
+    if (result.status != 0)
+        kill();
+    return result;
+}
+
+void ApertiumPipeline::writeSome(Exchange& exchange, bool& failed) {
+    const ssize_t n = ::write(input, exchange.bytes.data() + exchange.written,
+                              exchange.bytes.size() - exchange.written);
+    if (n < 0 && errno != EAGAIN && errno != EINTR)
+        failed = true;
+    if (n > 0)
+        exchange.written += size_t(n);
+}
+
+EngineResult ApertiumPipeline::finish(Exchange& exchange) {
     std::string answer;
     bool complaint = false;
     char buffer[8192];
     for (;;) {
         pollfd fds[3] = {{output, POLLIN, 0}, {errors, POLLIN, 0}, {input, POLLOUT, 0}};
-        const nfds_t count = written < pending.size() ? 3 : 2;
-        const int ready = ::poll(fds, count, remainingMs(deadline));
+        const nfds_t count = exchange.written < exchange.bytes.size() ? 3 : 2;
+        const int ready = ::poll(fds, count, remainingMs(exchange.deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
@@ -188,12 +219,11 @@ EngineResult ApertiumPipeline::exchange(const std::string& chunk) {
                 complaint = true;
         }
         if (count == 3 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t n = ::write(input, pending.data() + written, pending.size() - written);
-            if (n < 0 && errno != EAGAIN && errno != EINTR)
+            bool failed = false;
+            writeSome(exchange, failed);
+            if (failed)
                 return EngineResult::failure(serverstatus::engineFailed,
                                              "the pipeline stopped reading");
-            if (n > 0)
-                written += size_t(n);
         }
         if (fds[0].revents & (POLLIN | POLLHUP)) {
             const ssize_t n = ::read(output, buffer, sizeof buffer);

@@ -23,6 +23,19 @@ public:
     // Sends one chunk of stream text (without its NUL) and returns the stream text that comes
     // back. Thread-safe: calls are made one at a time.
     EngineResult run(const std::string& chunk);
+
+    // The same call in two halves, for a caller that sends on one thread and waits for the
+    // answer on another: send hands the chunk to the running pipeline without waiting (false,
+    // and nothing sent, when it is not running); receive then finishes the call as run would.
+    // A sent chunk must be received, or the pipeline stopped, before the next call.
+    struct Exchange {
+        std::string bytes; // the chunk and its NUL
+        size_t written = 0;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    bool send(const std::string& chunk, Exchange& exchange);
+    EngineResult receive(Exchange& exchange);
+
     void stop();
     bool isRunning() const;
     // How many times the pipeline was started (tests watch restarts with it).
@@ -31,7 +44,8 @@ public:
 private:
     bool start(std::string& error);
     void kill();
-    EngineResult exchange(const std::string& chunk);
+    EngineResult finish(Exchange& exchange);
+    void writeSome(Exchange& exchange, bool& failed);
     void reap(pid_t child);
 
     const std::string command;

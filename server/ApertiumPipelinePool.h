@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,26 @@ public:
     ApertiumPipelinePool& operator=(const ApertiumPipelinePool&) = delete;
 
     EngineResult run(const std::string& chunk);
+
+    // A call begun on one thread and finished on another (ApertiumPipeline::send): begin takes
+    // an idle running pipeline and sends the chunk without waiting, or gives nothing back when
+    // it cannot; finish waits for the answer. A call begun and never finished stops its
+    // pipeline, whose answer nobody will read.
+    class Call {
+    public:
+        Call(ApertiumPipelinePool& pool, size_t index) : pool(&pool), index(index) {}
+        Call(Call&& other) noexcept;
+        Call& operator=(Call&&) = delete;
+        ~Call();
+        EngineResult finish();
+
+    private:
+        friend class ApertiumPipelinePool;
+        ApertiumPipelinePool* pool;
+        size_t index;
+        ApertiumPipeline::Exchange exchange;
+    };
+    std::optional<Call> begin(const std::string& chunk);
     // Starts over all pipelines so far, and how many pipelines there are.
     int starts() const;
     int size() const;

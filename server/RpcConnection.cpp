@@ -4,8 +4,9 @@
 
 #include "translation/rpc/RpcStatus.h"
 
+#include <QThread>
+
 #include <algorithm>
-#include <sys/socket.h>
 
 namespace {
 
@@ -19,6 +20,53 @@ uint16_t negotiate(uint16_t offered, uint16_t ours) {
     return std::max(rpc::minimumFragmentSize, std::min(offered, ours));
 }
 
+rpc::Pdu faultPdu(uint32_t callId, uint16_t contextId, uint32_t status, bool didNotExecute) {
+    rpc::Pdu pdu;
+    pdu.header.type = rpc::PduType::Fault;
+    pdu.header.callId = callId;
+    pdu.header.flags =
+        rpc::PfcFirstFrag | rpc::PfcLastFrag | (didNotExecute ? rpc::PfcDidNotExecute : 0);
+    rpc::FaultBody body;
+    body.contextId = contextId;
+    body.status = status;
+    pdu.body = body;
+    return pdu;
+}
+
+// The whole answer to a call, every fragment in order, or nothing when it cannot be encoded.
+// Touches no connection state, so any thread may build it.
+std::vector<uint8_t> encodeOutcome(uint32_t callId, uint16_t contextId, const RpcOutcome& outcome,
+                                   uint16_t xmitFrag) {
+    if (outcome.fault) {
+        const bool notRun = outcome.faultStatus == rpc::nca::opRangeError ||
+                            outcome.faultStatus == rpc::nca::unknownInterface;
+        return rpc::encodePdu(faultPdu(callId, contextId, outcome.faultStatus, notRun));
+    }
+    // Every fragment but the last carries a multiple of 8 bytes of stub data.
+    const size_t room = (size_t(xmitFrag) - rpc::responseHeaderSize) & ~size_t(7);
+    std::vector<uint8_t> all;
+    size_t offset = 0;
+    do {
+        const size_t chunk = std::min(room, outcome.stub.size() - offset);
+        rpc::Pdu pdu;
+        pdu.header.type = rpc::PduType::Response;
+        pdu.header.callId = callId;
+        pdu.header.flags = (offset == 0 ? rpc::PfcFirstFrag : 0) |
+                           (offset + chunk == outcome.stub.size() ? rpc::PfcLastFrag : 0);
+        rpc::ResponseBody body;
+        body.allocHint = uint32_t(outcome.stub.size() - offset);
+        body.contextId = contextId;
+        body.stub.assign(outcome.stub.begin() + offset, outcome.stub.begin() + offset + chunk);
+        pdu.body = std::move(body);
+        const std::vector<uint8_t> bytes = rpc::encodePdu(pdu);
+        if (bytes.empty())
+            return {};
+        all.insert(all.end(), bytes.begin(), bytes.end());
+        offset += chunk;
+    } while (offset < outcome.stub.size());
+    return all;
+}
+
 } // namespace
 
 RpcConnection::RpcConnection(QTcpSocket* socket, std::vector<RpcInterface*> interfaces,
@@ -30,35 +78,71 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::vector<RpcInterface*> inte
     // Replies go out in one write per fragment; Nagle would hold back a last short fragment
     // until the client acknowledges the one before.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    writer = std::make_shared<ConnectionWriter>(this, socket->socketDescriptor());
     connect(socket, &QTcpSocket::readyRead, this, &RpcConnection::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         if (!closing && (pending || !buffer.isEmpty()))
             qCInfo(lcServer).noquote() << peer << "disconnected in the middle of a request or PDU";
         closing = true;
+        endWriting();
         emit finished();
         deleteLater();
     });
     idleTimer.setSingleShot(true);
-    connect(&idleTimer, &QTimer::timeout, this, [this] {
-        fail(QString("nothing complete received for %1 s")
-                 .arg(double(this->limits.idleTimeout.count()) / 1000));
-    });
+    connect(&idleTimer, &QTimer::timeout, this, &RpcConnection::onIdle);
     restartIdleTimer();
+    if (!writer->isOpen()) {
+        fail("could not be served (no descriptor left to answer through)");
+        return;
+    }
     onReadyRead();
 }
 
 RpcConnection::~RpcConnection() {
-    *alive = false;
+    endWriting();
+}
+
+void RpcConnection::endWriting() {
+    // Before the socket closes: the writer's own descriptor would otherwise keep it open.
+    if (writer)
+        writer->close();
 }
 
 void RpcConnection::close() {
     closing = true;
+    endWriting();
     if (socket)
         socket->abort();
 }
 
 void RpcConnection::restartIdleTimer() {
     idleTimer.start(limits.idleTimeout);
+}
+
+void RpcConnection::onIdle() {
+    // Time with a call out is never idle time, and a call's end counts like a request: a call
+    // that ends on a worker's thread does not touch the timer itself.
+    if (writer->callOut(false)) {
+        restartIdleTimer();
+        return;
+    }
+    const auto sinceCall = ConnectionWriter::Clock::now() - writer->lastCallEnd();
+    if (sinceCall < limits.idleTimeout) {
+        idleTimer.start(
+            std::chrono::ceil<std::chrono::milliseconds>(limits.idleTimeout - sinceCall));
+        return;
+    }
+    fail(QString("nothing complete received for %1 s")
+             .arg(double(limits.idleTimeout.count()) / 1000));
+}
+
+bool RpcConnection::callPending() {
+    if (!busy)
+        return false;
+    if (writer->callOut(!buffer.isEmpty()))
+        return true;
+    busy = false; // ended on a worker's thread, which left the rest to this one
+    return false;
 }
 
 void RpcConnection::fail(const QString& reason) {
@@ -68,6 +152,7 @@ void RpcConnection::fail(const QString& reason) {
     closing = true;
     idleTimer.stop();
     buffer.clear();
+    endWriting();
     if (socket)
         socket->abort();
 }
@@ -85,7 +170,7 @@ void RpcConnection::onReadyRead() {
 }
 
 void RpcConnection::processBuffer() {
-    while (!closing && !busy && buffer.size() >= qsizetype(rpc::pduHeaderSize)) {
+    while (!closing && !callPending() && buffer.size() >= qsizetype(rpc::pduHeaderSize)) {
         const auto bytes =
             std::span(reinterpret_cast<const uint8_t*>(buffer.constData()), size_t(buffer.size()));
         const auto length = rpc::peekFragmentLength(bytes.first(rpc::pduHeaderSize));
@@ -216,58 +301,45 @@ void RpcConnection::dispatchCall() {
     RpcCall rpcCall{call.opnum, std::move(call.stub), call.drep,
                     socket ? socket->localAddress() : QHostAddress(), peer.toStdString()};
     busy = true;
-    idleTimer.stop();
-    std::weak_ptr<bool> living = alive;
-    context->second->invoke(rpcCall, [this, living, callId = call.callId,
+    writer->beginCall();
+    QThread* home = thread();
+    context->second->invoke(rpcCall, [this, home, writer = writer, fragment = xmitFrag,
+                                      callId = call.callId,
                                       contextId = call.contextId](RpcOutcome outcome) {
-        if (living.expired() || closing)
+        const std::vector<uint8_t> bytes = encodeOutcome(callId, contextId, outcome, fragment);
+        if (QThread::currentThread() == home) {
+            // An open writer means this connection still stands (it closes it when it ends).
+            if (!writer->isOpen())
+                return;
+            writer->endCall(bytes, {});
+            callDone(!bytes.empty());
             return;
-        busy = false;
-        sendOutcome(callId, contextId, outcome);
-        restartIdleTimer();
-        processBuffer();
+        }
+        // On an engine's thread: the reply goes out from here at once, and this connection's
+        // thread hears of it only when a request waits behind it.
+        writer->endCall(bytes, [this] { callDone(true); });
+        if (bytes.empty())
+            writer->post([this] { callDone(false); });
     });
 }
 
-void RpcConnection::sendOutcome(uint32_t callId, uint16_t contextId, const RpcOutcome& outcome) {
-    if (outcome.fault) {
-        const bool notRun = outcome.faultStatus == rpc::nca::opRangeError ||
-                            outcome.faultStatus == rpc::nca::unknownInterface;
-        sendFault(callId, contextId, outcome.faultStatus, notRun);
+void RpcConnection::callDone(bool answered) {
+    if (closing)
+        return;
+    if (!answered) {
+        fail("could not be answered (reply too large)");
         return;
     }
-    // Every fragment but the last carries a multiple of 8 bytes of stub data.
-    const size_t room = (size_t(xmitFrag) - rpc::responseHeaderSize) & ~size_t(7);
-    size_t offset = 0;
-    do {
-        const size_t chunk = std::min(room, outcome.stub.size() - offset);
-        rpc::Pdu pdu;
-        pdu.header.type = rpc::PduType::Response;
-        pdu.header.callId = callId;
-        pdu.header.flags = (offset == 0 ? rpc::PfcFirstFrag : 0) |
-                           (offset + chunk == outcome.stub.size() ? rpc::PfcLastFrag : 0);
-        rpc::ResponseBody body;
-        body.allocHint = uint32_t(outcome.stub.size() - offset);
-        body.contextId = contextId;
-        body.stub.assign(outcome.stub.begin() + offset, outcome.stub.begin() + offset + chunk);
-        pdu.body = std::move(body);
-        send(pdu);
-        offset += chunk;
-    } while (offset < outcome.stub.size());
+    // Whether a call is out is asked afresh: a resume posted for an earlier call may arrive
+    // when the next one is already out.
+    if (!callPending())
+        restartIdleTimer();
+    processBuffer();
 }
 
 void RpcConnection::sendFault(uint32_t callId, uint16_t contextId, uint32_t status,
                               bool didNotExecute) {
-    rpc::Pdu pdu;
-    pdu.header.type = rpc::PduType::Fault;
-    pdu.header.callId = callId;
-    pdu.header.flags =
-        rpc::PfcFirstFrag | rpc::PfcLastFrag | (didNotExecute ? rpc::PfcDidNotExecute : 0);
-    rpc::FaultBody body;
-    body.contextId = contextId;
-    body.status = status;
-    pdu.body = body;
-    send(pdu);
+    send(faultPdu(callId, contextId, status, didNotExecute));
 }
 
 void RpcConnection::send(const rpc::Pdu& pdu) {
@@ -276,22 +348,5 @@ void RpcConnection::send(const rpc::Pdu& pdu) {
         fail("could not be answered (reply too large)");
         return;
     }
-    if (socket)
-        write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-void RpcConnection::write(const char* data, size_t size) {
-    // With nothing queued, the reply goes to the kernel at once: through the socket's buffer it
-    // would wait for a pass of the event loop that finds the socket writable, two more wake-ups
-    // of this thread per call, a large share of a short call.
-    size_t sent = 0;
-    if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
-        const ssize_t n =
-            ::send(int(socket->socketDescriptor()), data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0)
-            sent = size_t(n);
-    }
-    // The rest, or all of it when the kernel took nothing: the socket reports what went wrong.
-    if (sent < size)
-        socket->write(data + sent, qint64(size - sent));
+    writer->write(bytes);
 }

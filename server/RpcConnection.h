@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionWriter.h"
 #include "RpcInterface.h"
 
 #include "translation/rpc/Pdu.h"
@@ -25,8 +26,9 @@ struct RpcConnectionLimits {
 // The server side of one connection-oriented DCE RPC association: bind and alter_context
 // make presentation contexts for the interfaces the listener offers; requests (in one or more
 // fragments) go to the interface of their context, one call at a time; replies go back in
-// fragments of the negotiated size. Anything malformed or oversize closes this connection
-// only, with one line in the log. The object deletes itself when the connection ends.
+// fragments of the negotiated size, written by whichever thread has the answer. Anything
+// malformed or oversize closes this connection only, with one line in the log. The object
+// deletes itself when the connection ends.
 class RpcConnection : public QObject {
     Q_OBJECT
 public:
@@ -47,13 +49,16 @@ private:
     void handleBind(const rpc::Pdu& pdu);
     void handleRequest(const rpc::Pdu& pdu);
     void dispatchCall();
-    void sendOutcome(uint32_t callId, uint16_t contextId, const RpcOutcome& outcome);
+    // Back on this thread once a call's reply is written: the next request may go.
+    void callDone(bool answered);
     void sendFault(uint32_t callId, uint16_t contextId, uint32_t status, bool didNotExecute);
     void send(const rpc::Pdu& pdu);
-    // Writes encoded bytes to the socket.
-    void write(const char* data, size_t size);
     void fail(const QString& reason);
+    void endWriting();
     void restartIdleTimer();
+    void onIdle();
+    // Whether a call is still out; a request read meanwhile waits in the buffer.
+    bool callPending();
 
     struct PendingCall {
         uint32_t callId = 0;
@@ -77,5 +82,5 @@ private:
     uint16_t recvFrag = rpc::minimumFragmentSize;
     std::map<uint16_t, RpcInterface*> contexts;
     std::optional<PendingCall> pending;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    std::shared_ptr<ConnectionWriter> writer;
 };

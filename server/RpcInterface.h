@@ -29,8 +29,8 @@ struct RpcOutcome {
     static RpcOutcome failure(uint32_t status) { return {true, status, {}}; }
 };
 
-// An interface served by the RPC server. invoke may answer at once or later, but always on the
-// server's thread and exactly once.
+// An interface served by the RPC server. invoke may answer at once or later, exactly once, on
+// the server's thread or on any other (an engine's worker answers from its own thread).
 class RpcInterface {
 public:
     using Reply = std::function<void(RpcOutcome)>;

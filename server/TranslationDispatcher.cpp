@@ -53,19 +53,26 @@ void TranslationDispatcher::submit(int32_t direction, std::string requestText, D
                 EngineResult::failure(serverstatus::notServed, "direction not served"));
         return;
     }
+    Job job{std::move(requestText), std::move(done), std::nullopt};
     {
         std::lock_guard lock(worker->mutex);
         if (worker->stopping) {
-            deliver(std::move(done),
+            deliver(std::move(job.done),
                     EngineResult::failure(serverstatus::shuttingDown, "shutting down"));
             return;
         }
         if (worker->queue.size() >= queueLimit) {
-            deliver(std::move(done),
+            deliver(std::move(job.done),
                     EngineResult::failure(serverstatus::serverTooBusy, "queue full"));
             return;
         }
-        worker->queue.push_back({std::move(requestText), std::move(done)});
+        // Nothing ahead of it: the engine may start on it before the worker is awake. Only
+        // this thread adds jobs, so the worker stays idle meanwhile.
+        if (!worker->working && worker->queue.empty()) {
+            job.line = prepareChatLine(job.text);
+            beginChatLine(*worker->engine, direction, *job.line);
+        }
+        worker->queue.push_back(std::move(job));
     }
     worker->wake.notify_one();
 }
@@ -82,14 +89,23 @@ void TranslationDispatcher::run(int32_t direction, Worker& worker, bool warmUp) 
                 return;
             job = std::move(worker.queue.front());
             worker.queue.pop_front();
+            worker.working = true;
         }
-        deliver(std::move(job.done), translateChatLine(*worker.engine, direction, job.text));
+        EngineResult result =
+            job.line ? translateChatLine(*worker.engine, direction, std::move(*job.line))
+                     : translateChatLine(*worker.engine, direction, job.text);
+        {
+            // The engine is done with it: the next call may begin while the reply is written.
+            std::lock_guard lock(worker.mutex);
+            worker.working = false;
+        }
+        job.done(std::move(result));
     }
 }
 
 void TranslationDispatcher::deliver(Done done, EngineResult result) {
-    // Always queued, also from the owning thread, so that a caller never sees its answer
-    // before submit returns.
+    // Always queued, also from the owning thread, so that a caller never sees a refusal before
+    // submit returns.
     QMetaObject::invokeMethod(
         this,
         [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },

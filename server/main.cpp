@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -42,10 +43,21 @@ bool portOption(const QCommandLineParser& parser, const QString& name, uint16_t&
     return true;
 }
 
+// Each connection takes two descriptors (the socket and the one replies are written through),
+// and the usual soft limit of 1024 would run out before the connection limit is reached.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    raiseDescriptorLimit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("parlevox-translation-server");
     QCoreApplication::setApplicationVersion(PROJECT_VERSION_TEXT);

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ApertiumFormatTest,
 
 TEST(ApertiumEngine, NullFlushCommandMarksEveryStage) {
     EXPECT_EQ(ApertiumEngine::nullFlushCommand("lt-proc 'a|b.bin' | apertium-tagger -g $2 x\n"),
-              "stdbuf -o0 lt-proc -z 'a|b.bin' | apertium-tagger -z -g $2 x");
+              "lt-proc -z 'a|b.bin' | apertium-tagger -z -g $2 x");
     EXPECT_EQ(ApertiumEngine::nullFlushCommand("\n\n"), "");
     EXPECT_EQ(ApertiumEngine::nullFlushCommand("a | | b"), "");
 }
@@ -104,6 +104,26 @@ TEST_F(FakeModes, KeepsOnePipelineAcrossCalls) {
         EXPECT_EQ(result.text, "Hola <b> Hola");
     }
     EXPECT_EQ(engine.pipelineStarts(enEs), 1);
+}
+
+// A call begun ahead of its worker answers as translate does; a pipeline that is not running
+// or not idle is left to translate; a call dropped unfinished never leaves its answer behind
+// for the next call to read.
+TEST_F(FakeModes, BegunCallsAnswerLikeTranslateAndLeaveNothingBehind) {
+    ApertiumEngine engine(options);
+    const int32_t enEs = directions::parse("en-es").value();
+    EXPECT_EQ(engine.begin(enEs, "Hello"), nullptr) << "a start is left to the worker";
+    ASSERT_EQ(engine.translate(enEs, "Hello").text, "Hola");
+    auto first = engine.begin(enEs, "Hello <b>");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(engine.begin(enEs, "Hello"), nullptr) << "its only pipeline is taken";
+    const EngineResult result = first->finish();
+    EXPECT_EQ(result.status, 0u) << result.error;
+    EXPECT_EQ(result.text, "Hola <b>");
+    engine.begin(enEs, "Hello Hello").reset();
+    EXPECT_EQ(engine.translate(enEs, "Hello again").text, "Hola again");
+    EXPECT_EQ(engine.pipelineStarts(enEs), 2);
+    EXPECT_EQ(engine.begin(directions::parse("en-de").value(), "Hello"), nullptr);
 }
 
 TEST_F(FakeModes, SilentOrDeadPipelineFailsAndIsRestarted) {
@@ -202,24 +222,56 @@ TEST_F(RealApertium, ServesEverythingButGerman) {
 TEST_F(RealApertium, TranslatesEnglishToSpanishAndFrench) {
     ApertiumEngine engine;
     EXPECT_EQ(engine.translate(0, "Hello, my friend.").text, "Hola, mi amigo.");
+    auto begun = engine.begin(0, "Hello, my friend.");
+    ASSERT_NE(begun, nullptr);
+    EXPECT_EQ(begun->finish().text, "Hola, mi amigo.");
     EXPECT_EQ(engine.translate(2, "The cat is black.").text, "Le chat est noir.");
     EXPECT_EQ(engine.translate(1, "la casa es roja").text, "The house is red");
 }
 
-// Every printable ASCII character once, in every direction: no stage may choke, stall or fall
-// out of step, so the pipeline is started once and answers the next call properly.
+// Every printable ASCII character once, and chat texts of every shape, in every direction: no
+// stage may choke, hold its output back or fall out of step, so each text comes back well
+// within the time-out and the pipeline is started once.
 TEST_F(RealApertium, SurvivesEveryPrintableCharacter) {
-    ApertiumEngine engine;
+    ApertiumOptions options;
+    options.timeout = std::chrono::milliseconds(5000);
+    ApertiumEngine engine(options);
     std::string all;
     for (char c = 0x20; c < 0x7F; ++c)
         all += c;
+    const std::vector<std::string> texts = {"x " + all + " y\tz\n",
+                                            "ok",
+                                            "Hi",
+                                            "lol",
+                                            ":)",
+                                            "...",
+                                            "?!",
+                                            "Hello!!!",
+                                            "don't",
+                                            "I'm here.",
+                                            "Well... maybe?",
+                                            "See you at 5pm, ok?",
+                                            "caf\xc3\xa9 na\xc3\xafve",
+                                            "\xc2\xbfQu\xc3\xa9?",
+                                            "one. two. three.",
+                                            "a-b c_d",
+                                            "100%",
+                                            "x\n\ny",
+                                            "(yes)",
+                                            "'quoted'",
+                                            "\"quoted\"",
+                                            "end with space ",
+                                            "tab\t",
+                                            "\xe2\x80\x94 dash",
+                                            "emoji \xf0\x9f\x98\x80"};
     for (int32_t direction = 0; direction < directions::count; ++direction) {
         if (!engine.serves(direction))
             continue;
-        const EngineResult odd = engine.translate(direction, "x " + all + " y\tz\n");
-        EXPECT_EQ(odd.status, 0u) << directions::name(direction) << ": " << odd.error;
-        const EngineResult next = engine.translate(direction, "ok");
-        EXPECT_EQ(next.status, 0u) << directions::name(direction);
+        for (const std::string& text : texts) {
+            const EngineResult result = engine.translate(direction, text);
+            EXPECT_EQ(result.status, 0u)
+                << directions::name(direction) << " " << text << ": " << result.error;
+        }
         EXPECT_EQ(engine.pipelineStarts(direction), 1) << directions::name(direction);
     }
 }

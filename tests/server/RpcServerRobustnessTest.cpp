@@ -137,6 +137,24 @@ TEST_F(RpcServer, SilentClientIsClosedAfterTheIdleTime) {
     EXPECT_TRUE(halfHeader.closedByServer(4000));
 }
 
+TEST_F(RpcServer, IdleTimeIsCountedOnlyAfterTheLastCall) {
+    ServerConfig config = loopbackConfig();
+    config.idleTimeout = std::chrono::milliseconds(300);
+    startWith(config, true);
+    RawRpcPeer peer;
+    bind(peer);
+    const std::vector<uint8_t> text{'w', 'a', 'i', 't', 0};
+    peer.send(rpc::makeRequest(2, 0, translateOpnum, encodeTranslateRequest({}, 0, text)));
+    ASSERT_TRUE(gate->AwaitHeldCall());
+    // A call held longer than the idle time keeps its connection: its answer still arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    gate->Release();
+    const auto reply = peer.receive();
+    ASSERT_TRUE(reply && reply->header.type == rpc::PduType::Response);
+    // Silent after its answer, it is closed once the idle time has passed.
+    EXPECT_TRUE(peer.closedByServer(4000));
+}
+
 TEST_F(RpcServer, SlowEngineCallHoldsUpNobodyElse) {
     startWith(loopbackConfig(), true);
     auto slowClient = client();
