@@ -1,5 +1,6 @@
 #include "translation/LanguageDetector.h"
 
+#include "translation/FunctionWords.h"
 #include "translation/Languages.h"
 
 // The library header uses FILE without including its header.
@@ -111,11 +112,15 @@ std::int32_t ReliableLanguage(std::string_view text, int minPercent) {
 
 } // namespace
 
-CDetectedLanguage CLanguageDetector::Detect(std::string_view line, std::int32_t decisive) {
+CDetectedLanguage CLanguageDetector::Detect(std::string_view line, std::int32_t decisive,
+                                            std::int32_t expected) {
     int count = 0;
     const std::string words = Words(line, count);
     if (count < kMinWords)
         return {};
+    if (expected != LanguageNone && expected != decisive &&
+        CFunctionWords::Plainly(words, expected))
+        return {expected, true};
     const std::int32_t language = ReliableLanguage(words, kMinPercent);
     if (language == LanguageNone)
         return {};
