@@ -5,390 +5,143 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <utility>
+#include <unordered_map>
 
 namespace {
 
-using Entry = std::pair<std::string_view, std::int32_t>;
+// Per language, in code order: its own small words, which no other of the six uses every day.
+// Lowercase, separated by blanks.
+constexpr std::array<std::string_view, kLanguageCount> kOwnWords = {
+    "",
+    "the and is are were you your i'm it's don't that's that this with have what of to for will "
+    "would my we they she it at from just but if can about there been not how why who our their "
+    "them his him did does any some out yes because when where which really think know be get "
+    "got all one hello thanks please should could here going",
+    "des est et je une pas avec pour dans sur ça c'est j'ai cette mon ses au aux très aussi oui "
+    "merci bonjour salut suis sont était fait moi toi leur quand où donc alors encore toujours "
+    "rien chez ici demain nous vous ils elle beaucoup peut être d'accord",
+    "der die und ist ich nicht ein eine mit auf sich auch den dem zu von wir ihr sie er wie aber "
+    "noch schon nur jetzt heute bist sind hast habe haben wird kann danke hallo nein mich dich "
+    "mir dir uns euch wenn dass oder für über nach bei aus sehr doch immer gestern morgen weil",
+    "gli della dello degli delle che è sono siamo ho hai abbiamo anche però perché questo questa "
+    "quello quella molto tutti ancora oggi domani stasera adesso grazie ciao buongiorno bene io "
+    "noi voi loro ci nel nella sul sulla dal dalla per fatto essere già più andiamo",
+    "não você vocês estou estão é uma na em com muito eu ele ela eles nós isso isto agora hoje "
+    "amanhã obrigado obrigada olá tudo bem sim então ainda já onde quem meu minha seu tenho tem "
+    "foi vou pra né ao pelo pela lá",
+    "el los las pero muy también cuando hoy ahora aquí eso esto están estoy qué cómo dónde usted "
+    "ustedes mis sus bueno gracias hola ya luego después siempre entonces mucho pues voy tienes "
+    "tiene puedo quiero fue unos unas nosotros mañana noche vosotros",
+};
 
-// Only words that are not everyday words of another of the six languages: "la", "de", "que",
-// "con", "a", "in", "no" and the like are left out, so that no language's list can claim a word of
-// another. Lowercase, sorted by the table below.
-constexpr auto kUnsorted = std::to_array<Entry>({
-    // English
-    {"the", LanguageEnglish},
-    {"and", LanguageEnglish},
-    {"is", LanguageEnglish},
-    {"are", LanguageEnglish},
-    {"were", LanguageEnglish},
-    {"you", LanguageEnglish},
-    {"your", LanguageEnglish},
-    {"i'm", LanguageEnglish},
-    {"it's", LanguageEnglish},
-    {"don't", LanguageEnglish},
-    {"that's", LanguageEnglish},
-    {"that", LanguageEnglish},
-    {"this", LanguageEnglish},
-    {"with", LanguageEnglish},
-    {"have", LanguageEnglish},
-    {"what", LanguageEnglish},
-    {"of", LanguageEnglish},
-    {"to", LanguageEnglish},
-    {"for", LanguageEnglish},
-    {"will", LanguageEnglish},
-    {"would", LanguageEnglish},
-    {"my", LanguageEnglish},
-    {"we", LanguageEnglish},
-    {"they", LanguageEnglish},
-    {"she", LanguageEnglish},
-    {"it", LanguageEnglish},
-    {"at", LanguageEnglish},
-    {"from", LanguageEnglish},
-    {"just", LanguageEnglish},
-    {"but", LanguageEnglish},
-    {"if", LanguageEnglish},
-    {"can", LanguageEnglish},
-    {"about", LanguageEnglish},
-    {"there", LanguageEnglish},
-    {"been", LanguageEnglish},
-    {"not", LanguageEnglish},
-    {"how", LanguageEnglish},
-    {"why", LanguageEnglish},
-    {"who", LanguageEnglish},
-    {"our", LanguageEnglish},
-    {"their", LanguageEnglish},
-    {"them", LanguageEnglish},
-    {"his", LanguageEnglish},
-    {"him", LanguageEnglish},
-    {"did", LanguageEnglish},
-    {"does", LanguageEnglish},
-    {"any", LanguageEnglish},
-    {"some", LanguageEnglish},
-    {"out", LanguageEnglish},
-    {"yes", LanguageEnglish},
-    {"because", LanguageEnglish},
-    {"when", LanguageEnglish},
-    {"where", LanguageEnglish},
-    {"which", LanguageEnglish},
-    {"really", LanguageEnglish},
-    {"think", LanguageEnglish},
-    {"know", LanguageEnglish},
-    {"be", LanguageEnglish},
-    {"get", LanguageEnglish},
-    {"got", LanguageEnglish},
-    {"all", LanguageEnglish},
-    {"one", LanguageEnglish},
-    {"hello", LanguageEnglish},
-    {"thanks", LanguageEnglish},
-    {"please", LanguageEnglish},
-    {"should", LanguageEnglish},
-    {"could", LanguageEnglish},
-    {"here", LanguageEnglish},
-    {"going", LanguageEnglish},
-    // Spanish
-    {"el", LanguageSpanish},
-    {"los", LanguageSpanish},
-    {"las", LanguageSpanish},
-    {"pero", LanguageSpanish},
-    {"muy", LanguageSpanish},
-    {"también", LanguageSpanish},
-    {"cuando", LanguageSpanish},
-    {"hoy", LanguageSpanish},
-    {"ahora", LanguageSpanish},
-    {"aquí", LanguageSpanish},
-    {"eso", LanguageSpanish},
-    {"esto", LanguageSpanish},
-    {"están", LanguageSpanish},
-    {"estoy", LanguageSpanish},
-    {"qué", LanguageSpanish},
-    {"cómo", LanguageSpanish},
-    {"dónde", LanguageSpanish},
-    {"usted", LanguageSpanish},
-    {"ustedes", LanguageSpanish},
-    {"mis", LanguageSpanish},
-    {"sus", LanguageSpanish},
-    {"bueno", LanguageSpanish},
-    {"gracias", LanguageSpanish},
-    {"hola", LanguageSpanish},
-    {"ya", LanguageSpanish},
-    {"luego", LanguageSpanish},
-    {"después", LanguageSpanish},
-    {"siempre", LanguageSpanish},
-    {"entonces", LanguageSpanish},
-    {"mucho", LanguageSpanish},
-    {"pues", LanguageSpanish},
-    {"voy", LanguageSpanish},
-    {"tienes", LanguageSpanish},
-    {"tiene", LanguageSpanish},
-    {"puedo", LanguageSpanish},
-    {"quiero", LanguageSpanish},
-    {"fue", LanguageSpanish},
-    {"unos", LanguageSpanish},
-    {"unas", LanguageSpanish},
-    {"nosotros", LanguageSpanish},
-    {"mañana", LanguageSpanish},
-    {"noche", LanguageSpanish},
-    {"vosotros", LanguageSpanish},
-    // French
-    {"des", LanguageFrench},
-    {"est", LanguageFrench},
-    {"et", LanguageFrench},
-    {"je", LanguageFrench},
-    {"une", LanguageFrench},
-    {"pas", LanguageFrench},
-    {"avec", LanguageFrench},
-    {"pour", LanguageFrench},
-    {"dans", LanguageFrench},
-    {"sur", LanguageFrench},
-    {"ça", LanguageFrench},
-    {"c'est", LanguageFrench},
-    {"j'ai", LanguageFrench},
-    {"cette", LanguageFrench},
-    {"mon", LanguageFrench},
-    {"ses", LanguageFrench},
-    {"au", LanguageFrench},
-    {"aux", LanguageFrench},
-    {"très", LanguageFrench},
-    {"aussi", LanguageFrench},
-    {"oui", LanguageFrench},
-    {"merci", LanguageFrench},
-    {"bonjour", LanguageFrench},
-    {"salut", LanguageFrench},
-    {"suis", LanguageFrench},
-    {"sont", LanguageFrench},
-    {"était", LanguageFrench},
-    {"fait", LanguageFrench},
-    {"moi", LanguageFrench},
-    {"toi", LanguageFrench},
-    {"leur", LanguageFrench},
-    {"quand", LanguageFrench},
-    {"où", LanguageFrench},
-    {"donc", LanguageFrench},
-    {"alors", LanguageFrench},
-    {"encore", LanguageFrench},
-    {"toujours", LanguageFrench},
-    {"rien", LanguageFrench},
-    {"chez", LanguageFrench},
-    {"ici", LanguageFrench},
-    {"demain", LanguageFrench},
-    {"nous", LanguageFrench},
-    {"vous", LanguageFrench},
-    {"ils", LanguageFrench},
-    {"elle", LanguageFrench},
-    {"beaucoup", LanguageFrench},
-    {"peut", LanguageFrench},
-    {"être", LanguageFrench},
-    {"d'accord", LanguageFrench},
-    // German
-    {"der", LanguageGerman},
-    {"die", LanguageGerman},
-    {"und", LanguageGerman},
-    {"ist", LanguageGerman},
-    {"ich", LanguageGerman},
-    {"nicht", LanguageGerman},
-    {"ein", LanguageGerman},
-    {"eine", LanguageGerman},
-    {"mit", LanguageGerman},
-    {"auf", LanguageGerman},
-    {"sich", LanguageGerman},
-    {"auch", LanguageGerman},
-    {"den", LanguageGerman},
-    {"dem", LanguageGerman},
-    {"zu", LanguageGerman},
-    {"von", LanguageGerman},
-    {"wir", LanguageGerman},
-    {"ihr", LanguageGerman},
-    {"sie", LanguageGerman},
-    {"er", LanguageGerman},
-    {"wie", LanguageGerman},
-    {"aber", LanguageGerman},
-    {"noch", LanguageGerman},
-    {"schon", LanguageGerman},
-    {"nur", LanguageGerman},
-    {"jetzt", LanguageGerman},
-    {"heute", LanguageGerman},
-    {"bist", LanguageGerman},
-    {"sind", LanguageGerman},
-    {"hast", LanguageGerman},
-    {"habe", LanguageGerman},
-    {"haben", LanguageGerman},
-    {"wird", LanguageGerman},
-    {"kann", LanguageGerman},
-    {"danke", LanguageGerman},
-    {"hallo", LanguageGerman},
-    {"nein", LanguageGerman},
-    {"mich", LanguageGerman},
-    {"dich", LanguageGerman},
-    {"mir", LanguageGerman},
-    {"dir", LanguageGerman},
-    {"uns", LanguageGerman},
-    {"euch", LanguageGerman},
-    {"wenn", LanguageGerman},
-    {"dass", LanguageGerman},
-    {"oder", LanguageGerman},
-    {"für", LanguageGerman},
-    {"über", LanguageGerman},
-    {"nach", LanguageGerman},
-    {"bei", LanguageGerman},
-    {"aus", LanguageGerman},
-    {"sehr", LanguageGerman},
-    {"doch", LanguageGerman},
-    {"immer", LanguageGerman},
-    {"gestern", LanguageGerman},
-    {"morgen", LanguageGerman},
-    {"weil", LanguageGerman},
-    // Italian
-    {"gli", LanguageItalian},
-    {"della", LanguageItalian},
-    {"dello", LanguageItalian},
-    {"degli", LanguageItalian},
-    {"delle", LanguageItalian},
-    {"che", LanguageItalian},
-    {"è", LanguageItalian},
-    {"sono", LanguageItalian},
-    {"siamo", LanguageItalian},
-    {"ho", LanguageItalian},
-    {"hai", LanguageItalian},
-    {"abbiamo", LanguageItalian},
-    {"anche", LanguageItalian},
-    {"però", LanguageItalian},
-    {"perché", LanguageItalian},
-    {"questo", LanguageItalian},
-    {"questa", LanguageItalian},
-    {"quello", LanguageItalian},
-    {"quella", LanguageItalian},
-    {"molto", LanguageItalian},
-    {"tutti", LanguageItalian},
-    {"ancora", LanguageItalian},
-    {"oggi", LanguageItalian},
-    {"domani", LanguageItalian},
-    {"stasera", LanguageItalian},
-    {"adesso", LanguageItalian},
-    {"grazie", LanguageItalian},
-    {"ciao", LanguageItalian},
-    {"buongiorno", LanguageItalian},
-    {"bene", LanguageItalian},
-    {"io", LanguageItalian},
-    {"noi", LanguageItalian},
-    {"voi", LanguageItalian},
-    {"loro", LanguageItalian},
-    {"ci", LanguageItalian},
-    {"nel", LanguageItalian},
-    {"nella", LanguageItalian},
-    {"sul", LanguageItalian},
-    {"sulla", LanguageItalian},
-    {"dal", LanguageItalian},
-    {"dalla", LanguageItalian},
-    {"per", LanguageItalian},
-    {"fatto", LanguageItalian},
-    {"essere", LanguageItalian},
-    {"già", LanguageItalian},
-    {"più", LanguageItalian},
-    {"andiamo", LanguageItalian},
-    // Portuguese
-    {"não", LanguagePortuguese},
-    {"você", LanguagePortuguese},
-    {"vocês", LanguagePortuguese},
-    {"estou", LanguagePortuguese},
-    {"estão", LanguagePortuguese},
-    {"é", LanguagePortuguese},
-    {"uma", LanguagePortuguese},
-    {"na", LanguagePortuguese},
-    {"em", LanguagePortuguese},
-    {"com", LanguagePortuguese},
-    {"muito", LanguagePortuguese},
-    {"eu", LanguagePortuguese},
-    {"ele", LanguagePortuguese},
-    {"ela", LanguagePortuguese},
-    {"eles", LanguagePortuguese},
-    {"nós", LanguagePortuguese},
-    {"isso", LanguagePortuguese},
-    {"isto", LanguagePortuguese},
-    {"agora", LanguagePortuguese},
-    {"hoje", LanguagePortuguese},
-    {"amanhã", LanguagePortuguese},
-    {"obrigado", LanguagePortuguese},
-    {"obrigada", LanguagePortuguese},
-    {"olá", LanguagePortuguese},
-    {"tudo", LanguagePortuguese},
-    {"bem", LanguagePortuguese},
-    {"sim", LanguagePortuguese},
-    {"então", LanguagePortuguese},
-    {"ainda", LanguagePortuguese},
-    {"já", LanguagePortuguese},
-    {"onde", LanguagePortuguese},
-    {"quem", LanguagePortuguese},
-    {"meu", LanguagePortuguese},
-    {"minha", LanguagePortuguese},
-    {"seu", LanguagePortuguese},
-    {"tenho", LanguagePortuguese},
-    {"tem", LanguagePortuguese},
-    {"foi", LanguagePortuguese},
-    {"vou", LanguagePortuguese},
-    {"pra", LanguagePortuguese},
-    {"né", LanguagePortuguese},
-    {"ao", LanguagePortuguese},
-    {"pelo", LanguagePortuguese},
-    {"pela", LanguagePortuguese},
-    {"lá", LanguagePortuguese},
-});
+// Per language: small words it shares with others of the six ("la", "de", "a", "in", "no").
+// They say which languages a line may be in, never which one it is.
+constexpr std::array<std::string_view, kLanguageCount> kSharedWords = {
+    "",
+    "a no me in so was an am on or do has he i die also come dove solo bin hay yo um as us",
+    "la de que en un le les se te me tu si ce du il ma mais qui non y son sa a on or ou es nos "
+    "bien lui hier mes ces",
+    "in an am so was es die das du da man mal also bin hier um",
+    "la di che il lo le un una in con per non mi ti si se ma a al del da ha ho sei come cosa "
+    "quando dove solo tutto sempre ora qui lui sua vai fare i e o no so te",
+    "a o os as de da do dos das que em um por para com se me te no na nos mas mais como quando "
+    "todo toda sempre algo nada vamos porque está esta este ser ou e seu sua vai aqui",
+    "a la de que en con por para mi si no un una lo le se te me tu su al del es nos os como toda "
+    "todo todos esta está este son o y sin más mas les hay yo algo nada vamos tengo porque bien "
+    "mes ha he",
+};
 
-constexpr auto kWords = [] {
-    auto words = kUnsorted;
-    std::sort(words.begin(), words.end());
-    return words;
-}();
+struct WordInfo {
+    // The one language whose own word it is, LanguageNone when none or several claim it.
+    std::int32_t owner = LanguageNone;
+    // Bit n: language n uses the word, as its own or shared.
+    unsigned users = 0;
+};
 
-// Punctuation around a word, ¿ and ¡ included.
-bool IsEdgePunctuation(std::string_view rest) {
-    static constexpr std::string_view kAscii = ".,;:!?\"()[]{}*_-";
-    return kAscii.find(rest.front()) != std::string_view::npos || rest.starts_with("¿") ||
-           rest.starts_with("¡");
+template <class Visit> void ForEachWord(std::string_view list, Visit visit) {
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const std::size_t end = std::min(list.find(' ', at), list.size());
+        if (end > at)
+            visit(list.substr(at, end - at));
+        at = end + 1;
+    }
 }
 
-std::string_view Trimmed(std::string_view word) {
-    while (!word.empty() && IsEdgePunctuation(word))
-        word.remove_prefix(word.starts_with("¿") || word.starts_with("¡") ? 2 : 1);
-    while (!word.empty() && IsEdgePunctuation(word.substr(word.size() - 1)))
+std::unordered_map<std::string_view, WordInfo> BuildTable() {
+    std::unordered_map<std::string_view, WordInfo> table;
+    for (std::int32_t language = 0; language < kLanguageCount; ++language) {
+        ForEachWord(kSharedWords[std::size_t(language)],
+                    [&](std::string_view word) { table[word].users |= 1u << language; });
+    }
+    // A word another language also uses is nobody's own, whichever list it is on.
+    for (std::int32_t language = 0; language < kLanguageCount; ++language) {
+        ForEachWord(kOwnWords[std::size_t(language)], [&](std::string_view word) {
+            WordInfo& info = table[word];
+            const bool alone = (info.users & ~(1u << language)) == 0;
+            info.users |= 1u << language;
+            info.owner = alone ? language : LanguageNone;
+        });
+    }
+    return table;
+}
+
+const WordInfo* Find(std::string_view word) {
+    static const std::unordered_map<std::string_view, WordInfo> table = BuildTable();
+    // Punctuation around the word, ¿ and ¡ included, is no part of it.
+    static constexpr std::string_view kPunctuation = ".,;:!?\"()[]{}*_-";
+    static constexpr std::string_view kInverted[] = {"¿", "¡"};
+    for (bool trimmed = true; trimmed && !word.empty();) {
+        trimmed = false;
+        for (std::string_view mark : kInverted) {
+            if (word.starts_with(mark)) {
+                word.remove_prefix(mark.size());
+                trimmed = true;
+            }
+        }
+        if (!word.empty() && kPunctuation.find(word.front()) != std::string_view::npos) {
+            word.remove_prefix(1);
+            trimmed = true;
+        }
+    }
+    while (!word.empty() && kPunctuation.find(word.back()) != std::string_view::npos)
         word.remove_suffix(1);
-    return word;
-}
-
-// A word on two lists would count for either language.
-static_assert(std::adjacent_find(kWords.begin(), kWords.end(), [](const Entry& a, const Entry& b) {
-                  return a.first == b.first;
-              }) == kWords.end());
-
-} // namespace
-
-std::int32_t CFunctionWords::LanguageOf(std::string_view word) {
-    word = Trimmed(word);
     // The longest listed word is short; anything longer is no such word.
     constexpr std::size_t kLongest = 12;
     if (word.empty() || word.size() > kLongest)
-        return LanguageNone;
+        return nullptr;
     std::array<char, kLongest> lower{};
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char c = word[i];
         lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
-    const std::string_view key(lower.data(), word.size());
-    const auto found =
-        std::lower_bound(kWords.begin(), kWords.end(), key,
-                         [](const Entry& entry, std::string_view k) { return entry.first < k; });
-    return found != kWords.end() && found->first == key ? found->second : LanguageNone;
+    const auto found = table.find(std::string_view(lower.data(), word.size()));
+    return found == table.end() ? nullptr : &found->second;
 }
 
-bool CFunctionWords::Plainly(std::string_view words, std::int32_t language) {
+} // namespace
+
+std::int32_t CFunctionWords::LanguageOf(std::string_view word) {
+    const WordInfo* info = Find(word);
+    return info ? info->owner : LanguageNone;
+}
+
+bool CFunctionWords::Plainly(std::string_view words, std::int32_t language, std::int32_t decisive) {
+    const unsigned self = 1u << language;
+    const unsigned other = decisive > 0 ? 1u << decisive : 0u;
     int own = 0;
-    std::size_t at = 0;
-    while (at < words.size()) {
-        const std::size_t end = std::min(words.find(' ', at), words.size());
-        const std::int32_t of = LanguageOf(words.substr(at, end - at));
-        if (of != LanguageNone && of != language)
-            return false;
-        own += of == language ? 1 : 0;
-        at = end + 1;
-    }
-    return own >= kMinOwnWords;
+    int shared = 0;
+    bool foreign = false;
+    ForEachWord(words, [&](std::string_view word) {
+        const WordInfo* info = Find(word);
+        if (!info)
+            return;
+        if (info->owner != LanguageNone) {
+            own += info->owner == language ? 1 : 0;
+            foreign = foreign || info->owner != language;
+        } else if ((info->users & self) != 0 && (info->users & other) == 0) {
+            ++shared;
+        }
+    });
+    return !foreign && (own >= kMinOwnWords || (own >= 1 && own + shared >= kMinSmallWords));
 }

@@ -119,7 +119,7 @@ CDetectedLanguage CLanguageDetector::Detect(std::string_view line, std::int32_t 
     if (count < kMinWords)
         return {};
     if (expected != LanguageNone && expected != decisive &&
-        CFunctionWords::Plainly(words, expected))
+        CFunctionWords::Plainly(words, expected, decisive))
         return {expected, true};
     const std::int32_t language = ReliableLanguage(words, kMinPercent);
     if (language == LanguageNone)
