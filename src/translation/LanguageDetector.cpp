@@ -72,14 +72,17 @@ std::string CLanguageDetector::Words(std::string_view line, int& count) {
     words.reserve(line.size());
     count = 0;
     bool first = true;
+    const auto blank = [&line](std::size_t at) { return line[at] == ' ' || line[at] == '\t'; };
     std::size_t at = 0;
     while (at < line.size()) {
-        const std::size_t start = line.find_first_not_of(" \t", at);
-        if (start == std::string_view::npos)
+        while (at < line.size() && blank(at))
+            ++at;
+        const std::size_t start = at;
+        while (at < line.size() && !blank(at))
+            ++at;
+        if (start == at)
             break;
-        const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
-        const std::string_view word = line.substr(start, end - start);
-        at = end;
+        const std::string_view word = line.substr(start, at - start);
         const bool nickname = first && AddressesNickname(word);
         first = false;
         if (nickname || Skipped(word))
