@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -68,16 +67,55 @@ template <class Visit> void ForEachWord(std::string_view list, Visit visit) {
     }
 }
 
-std::unordered_map<std::string_view, WordInfo> BuildTable() {
-    std::unordered_map<std::string_view, WordInfo> table;
+// Open addressing in one block of memory, about three slots a word: a look-up costs a short hash
+// and mostly one probe, where it runs for every word of nearly every line.
+constexpr std::size_t kSlots = 2048;
+
+struct Slot {
+    std::string_view word; // empty: a free slot
+    WordInfo info;
+};
+using Table = std::array<Slot, kSlots>;
+
+std::size_t Hash(std::string_view word) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : word) {
+        hash ^= std::uint8_t(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+WordInfo& Place(Table& table, std::string_view word) {
+    for (std::size_t at = Hash(word);; ++at) {
+        Slot& slot = table[at & (kSlots - 1)];
+        if (slot.word.empty() || slot.word == word) {
+            slot.word = word;
+            return slot.info;
+        }
+    }
+}
+
+const WordInfo* Lookup(const Table& table, std::string_view word) {
+    for (std::size_t at = Hash(word);; ++at) {
+        const Slot& slot = table[at & (kSlots - 1)];
+        if (slot.word.empty())
+            return nullptr;
+        if (slot.word == word)
+            return &slot.info;
+    }
+}
+
+Table BuildTable() {
+    Table table{};
     for (std::int32_t language = 0; language < kLanguageCount; ++language) {
         ForEachWord(kSharedWords[std::size_t(language)],
-                    [&](std::string_view word) { table[word].users |= 1u << language; });
+                    [&](std::string_view word) { Place(table, word).users |= 1u << language; });
     }
     // A word another language also uses is nobody's own, whichever list it is on.
     for (std::int32_t language = 0; language < kLanguageCount; ++language) {
         ForEachWord(kOwnWords[std::size_t(language)], [&](std::string_view word) {
-            WordInfo& info = table[word];
+            WordInfo& info = Place(table, word);
             const bool alone = (info.users & ~(1u << language)) == 0;
             info.users |= 1u << language;
             info.owner = alone ? language : LanguageNone;
@@ -86,10 +124,20 @@ std::unordered_map<std::string_view, WordInfo> BuildTable() {
     return table;
 }
 
+// Punctuation around a word, ¿ and ¡ apart.
+constexpr std::array<bool, 256> kPunctuation = [] {
+    std::array<bool, 256> marks{};
+    for (const char c : std::string_view(".,;:!?\"()[]{}*_-"))
+        marks[std::uint8_t(c)] = true;
+    return marks;
+}();
+
+bool IsPunctuation(char c) {
+    return kPunctuation[std::uint8_t(c)];
+}
+
 const WordInfo* Find(std::string_view word) {
-    static const std::unordered_map<std::string_view, WordInfo> table = BuildTable();
-    // Punctuation around the word, ¿ and ¡ included, is no part of it.
-    static constexpr std::string_view kPunctuation = ".,;:!?\"()[]{}*_-";
+    static const Table table = BuildTable();
     static constexpr std::string_view kInverted[] = {"¿", "¡"};
     for (bool trimmed = true; trimmed && !word.empty();) {
         trimmed = false;
@@ -99,12 +147,12 @@ const WordInfo* Find(std::string_view word) {
                 trimmed = true;
             }
         }
-        if (!word.empty() && kPunctuation.find(word.front()) != std::string_view::npos) {
+        if (!word.empty() && IsPunctuation(word.front())) {
             word.remove_prefix(1);
             trimmed = true;
         }
     }
-    while (!word.empty() && kPunctuation.find(word.back()) != std::string_view::npos)
+    while (!word.empty() && IsPunctuation(word.back()))
         word.remove_suffix(1);
     // The longest listed word is short; anything longer is no such word.
     constexpr std::size_t kLongest = 12;
@@ -115,8 +163,7 @@ const WordInfo* Find(std::string_view word) {
         const char c = word[i];
         lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
-    const auto found = table.find(std::string_view(lower.data(), word.size()));
-    return found == table.end() ? nullptr : &found->second;
+    return Lookup(table, std::string_view(lower.data(), word.size()));
 }
 
 } // namespace
