@@ -3,7 +3,8 @@
 // into French, two calls) by the project's translation server on its phrase-table engine, also on
 // loopback. Prints the lines shown per second and the longest time the event loop went without
 // running a 5 ms timer, against the same burst in a room without translation as the baseline
-// (target: longest stall under 50 ms).
+// (target: longest stall under 50 ms), and how much of that stall the window thread itself spent
+// working, which tells a long pass from a thread kept waiting by a busy machine.
 //
 //   conversation_bench [lines] [workers]
 
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <string>
@@ -51,8 +53,19 @@ constexpr const char* kPhrases = "es-en\thola\thello\n"
 struct Result {
     double linesPerSecond = 0;
     qint64 longestStallMs = 0;
+    // The window thread's own CPU time within the longest stall: near the stall, the pass was
+    // that long; far below it, the thread was waiting for a core of a busy machine.
+    double longestStallCpuMs = 0;
+    // The most CPU time the window thread spent between two ticks: its longest pass of work.
+    double longestPassCpuMs = 0;
     bool complete = false;
 };
+
+double WindowThreadCpuMs() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
 
 // One view logged on to a fresh scripted peer, one room, one burst.
 Result Burst(int lines, bool translated, quint16 translationPort, int workers) {
@@ -120,11 +133,23 @@ Result Burst(int lines, bool translated, quint16 translationPort, int workers) {
     ticker.setInterval(5);
     QElapsedTimer sinceTick;
     qint64 longest = 0;
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longest = std::max(longest, sinceTick.restart()); });
+    double longestCpu = 0;
+    double longestPassCpu = 0;
+    double cpuAtTick = WindowThreadCpuMs();
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 gap = sinceTick.restart();
+        const double cpu = WindowThreadCpuMs();
+        if (gap > longest) {
+            longest = gap;
+            longestCpu = cpu - cpuAtTick;
+        }
+        longestPassCpu = std::max(longestPassCpu, cpu - cpuAtTick);
+        cpuAtTick = cpu;
+    });
     QElapsedTimer clock;
     clock.start();
     sinceTick.start();
+    cpuAtTick = WindowThreadCpuMs();
     ticker.start();
     peer.sendRaw(burst);
     Result result;
@@ -134,6 +159,8 @@ Result Burst(int lines, bool translated, quint16 translationPort, int workers) {
     ticker.stop();
     result.linesPerSecond = double(received) * 1000.0 / double(elapsed);
     result.longestStallMs = longest;
+    result.longestStallCpuMs = longestCpu;
+    result.longestPassCpuMs = longestPassCpu;
     view.reset();
     return result;
 }
@@ -165,14 +192,14 @@ int main(int argc, char** argv) {
     const Result baseline = Burst(lines, false, port, workers);
     const Result translated = Burst(lines, true, port, workers);
     std::printf("burst of %d incoming lines, %d translation workers\n", lines, workers);
-    std::printf(
-        "  untranslated room (baseline): %9.0f lines/s, longest event-loop stall %4lld ms%s\n",
-        baseline.linesPerSecond, static_cast<long long>(baseline.longestStallMs),
-        baseline.complete ? "" : " (incomplete)");
-    std::printf(
-        "  translated room (es>en>fr):   %9.0f lines/s, longest event-loop stall %4lld ms%s\n",
-        translated.linesPerSecond, static_cast<long long>(translated.longestStallMs),
-        translated.complete ? "" : " (incomplete)");
+    const auto print = [](const char* name, const Result& r) {
+        std::printf("  %-30s %9.0f lines/s, longest event-loop stall %4lld ms (window thread CPU "
+                    "in it %5.1f ms; most CPU between two ticks %5.1f ms)%s\n",
+                    name, r.linesPerSecond, static_cast<long long>(r.longestStallMs),
+                    r.longestStallCpuMs, r.longestPassCpuMs, r.complete ? "" : " (incomplete)");
+    };
+    print("untranslated room (baseline):", baseline);
+    print("translated room (es>en>fr):", translated);
     std::printf("  target: longest stall under 50 ms\n");
     return baseline.complete && translated.complete ? 0 : 1;
 }

@@ -228,7 +228,7 @@ double DetectAndCacheMicrosPerLine(const std::vector<std::string>& lines) {
     const double cpuBefore = ProcessCpuSeconds();
     std::size_t sure = 0;
     for (const std::string& line : lines) {
-        sure += CLanguageDetector::Detect(line, LanguageEnglish).confident ? 1 : 0;
+        sure += CLanguageDetector::Detect(line, LanguageEnglish, LanguageSpanish).confident ? 1 : 0;
         if (!cache.Find(1, line))
             cache.Store(1, line, line);
     }

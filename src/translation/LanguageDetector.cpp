@@ -1,5 +1,6 @@
 #include "translation/LanguageDetector.h"
 
+#include "translation/FunctionWords.h"
 #include "translation/Languages.h"
 
 // The library header uses FILE without including its header.
@@ -71,14 +72,17 @@ std::string CLanguageDetector::Words(std::string_view line, int& count) {
     words.reserve(line.size());
     count = 0;
     bool first = true;
+    const auto blank = [&line](std::size_t at) { return line[at] == ' ' || line[at] == '\t'; };
     std::size_t at = 0;
     while (at < line.size()) {
-        const std::size_t start = line.find_first_not_of(" \t", at);
-        if (start == std::string_view::npos)
+        while (at < line.size() && blank(at))
+            ++at;
+        const std::size_t start = at;
+        while (at < line.size() && !blank(at))
+            ++at;
+        if (start == at)
             break;
-        const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
-        const std::string_view word = line.substr(start, end - start);
-        at = end;
+        const std::string_view word = line.substr(start, at - start);
         const bool nickname = first && AddressesNickname(word);
         first = false;
         if (nickname || Skipped(word))
@@ -111,11 +115,15 @@ std::int32_t ReliableLanguage(std::string_view text, int minPercent) {
 
 } // namespace
 
-CDetectedLanguage CLanguageDetector::Detect(std::string_view line, std::int32_t decisive) {
+CDetectedLanguage CLanguageDetector::Detect(std::string_view line, std::int32_t decisive,
+                                            std::int32_t expected) {
     int count = 0;
     const std::string words = Words(line, count);
     if (count < kMinWords)
         return {};
+    if (expected != LanguageNone && expected != decisive &&
+        CFunctionWords::Plainly(words, expected, decisive))
+        return {expected, true};
     const std::int32_t language = ReliableLanguage(words, kMinPercent);
     if (language == LanguageNone)
         return {};

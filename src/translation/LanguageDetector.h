@@ -27,8 +27,11 @@ public:
 
     // With a decisive language, the halves of a line are checked only when the whole line reads
     // as that language: for any other the answer decides nothing, and the check costs two more
-    // detections.
-    static CDetectedLanguage Detect(std::string_view line, std::int32_t decisive = 0);
+    // detections. With an expected language other than the decisive one (the room's, where only
+    // the reader's language would change what happens to the line), a line plainly in the
+    // expected language by its small everyday words is taken as it without the library.
+    static CDetectedLanguage Detect(std::string_view line, std::int32_t decisive = 0,
+                                    std::int32_t expected = 0);
     // The words that count: the line without the parts named above, blanks between.
     static std::string Words(std::string_view line, int& count);
 };

@@ -51,8 +51,8 @@ CRoomLanguages WithoutDetect(CRoomLanguages languages) {
 } // namespace
 
 CLineTranslation::DetectFunction CLineTranslation::DefaultDetector() {
-    return [](std::string_view text, std::int32_t decisive) {
-        return CLanguageDetector::Detect(text, decisive);
+    return [](std::string_view text, std::int32_t decisive, std::int32_t expected) {
+        return CLanguageDetector::Detect(text, decisive, expected);
     };
 }
 
@@ -74,8 +74,9 @@ CTranslatedLine CLineTranslation::Incoming(const CRoomLanguages& languages, std:
     }
     const bool detectRoom = languages.roomLanguage == LanguageDetect;
     const CDetectedLanguage found =
-        detect ? detect(roomText, detectRoom ? LanguageNone : languages.readLanguage)
-               : CDetectedLanguage{};
+        !detect      ? CDetectedLanguage{}
+        : detectRoom ? detect(roomText, LanguageNone, LanguageNone)
+                     : detect(roomText, languages.readLanguage, languages.roomLanguage);
     if (found.confident)
         line.detected = found.language;
     if (found.confident && found.language == languages.readLanguage) {
@@ -116,7 +117,7 @@ COutgoingText CLineTranslation::Outgoing(const CRoomLanguages& languages, std::i
     const CRoomLanguages effective = WithoutDetect(languages);
     if (type != MessageType::AwayNotice && effective.inputLanguage > 0 &&
         effective.roomLanguage > 0 && detect && translate) {
-        const CDetectedLanguage found = detect(typed, effective.roomLanguage);
+        const CDetectedLanguage found = detect(typed, effective.roomLanguage, LanguageNone);
         if (found.confident && found.language == effective.roomLanguage) {
             COutgoingText out;
             out.sentText = out.roomText = typed;

@@ -33,9 +33,11 @@ struct CTranslatedLine {
 class CLineTranslation {
 public:
     // decisive names the one language whose detection would change what happens to the line
-    // (LanguageNone: any), so a detector may spare its extra checks for the others.
-    using DetectFunction =
-        std::function<CDetectedLanguage(std::string_view text, std::int32_t decisive)>;
+    // (LanguageNone: any), so a detector may spare its extra checks for the others; expected
+    // names the language the line is most likely in (the room's; LanguageNone: no guess), which a
+    // detector may confirm more cheaply.
+    using DetectFunction = std::function<CDetectedLanguage(
+        std::string_view text, std::int32_t decisive, std::int32_t expected)>;
 
     // The detector of the program (libcld2).
     static DetectFunction DefaultDetector();

@@ -4,7 +4,11 @@
 #include <functional>
 
 CTranslationCache::CTranslationCache(std::size_t capacity)
-    : capacity(std::max<std::size_t>(1, capacity)) {}
+    : capacity(std::max<std::size_t>(1, capacity)) {
+    // Buckets for a full cache at once: growing them rehashes every entry under the lock that
+    // the workers' look-ups wait on.
+    index.reserve(std::min(this->capacity, kDefaultCapacity));
+}
 
 std::size_t CTranslationCache::KeyHash::operator()(const Key& key) const noexcept {
     // The direction mixed into the text's hash: the same text in two directions is two entries.

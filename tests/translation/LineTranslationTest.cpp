@@ -4,6 +4,7 @@
 #include "support/RecordingTranslator.h"
 
 #include "chattypes/ChatModes.h"
+#include "translation/FunctionWords.h"
 #include "translation/LanguageDetector.h"
 #include "translation/Languages.h"
 #include "translation/TranslationClient.h"
@@ -96,9 +97,46 @@ TEST(LanguageDetector, CountsOnlyTheWordsThatSaySomethingAboutTheLanguage) {
     }
 }
 
+TEST(LanguageDetector, TakesALinePlainlyInTheExpectedLanguageByItsSmallWords) {
+    // Spanish expected (the room's) and English decisive (the reader's).
+    const struct {
+        const char* line;
+        bool plainly;
+        CDetectedLanguage expected;
+    } rows[] = {
+        {"hoy tengo que terminar el informe, ¿vienes luego?", true, Sure(Es)},
+        {"Bueno, MAÑANA voy a la playa con mis amigos", true, Sure(Es)},
+        // One word of its own, and small words it shares with others but not with English.
+        {"a las cinco arreglo la bicicleta de mi hermano", true, Sure(Es)},
+        // An English word of its own: the library decides, and it reads English.
+        {"I think the meeting is at five tomorrow, hoy no", false, Sure(En)},
+        {"see you all tomorrow at the meeting", false, Sure(En)},
+        // A Portuguese word of its own rules the shortcut out.
+        {"hoy não vou porque estou cansado", false, Sure(Pt)},
+        // Too short to be sure, whatever its words.
+        {"hola, ¿qué tal?", false, Unsure()},
+    };
+    for (const auto& row : rows) {
+        int count = 0;
+        const std::string words = CLanguageDetector::Words(row.line, count);
+        EXPECT_EQ(CFunctionWords::Plainly(words, Es, En), row.plainly) << row.line;
+        const CDetectedLanguage found = CLanguageDetector::Detect(row.line, En, Es);
+        EXPECT_EQ(found.confident, row.expected.confident) << row.line;
+        if (row.expected.confident) {
+            EXPECT_EQ(found.language, row.expected.language) << row.line;
+        }
+    }
+    // Shared small words the decisive language uses too say nothing.
+    EXPECT_FALSE(CFunctionWords::Plainly("las chicas no para", Es, En));
+    EXPECT_TRUE(CFunctionWords::Plainly("las chicas no para", Es, Fr));
+    EXPECT_EQ(CFunctionWords::LanguageOf("¿Qué?"), Es);
+    EXPECT_EQ(CFunctionWords::LanguageOf("The"), En);
+    EXPECT_EQ(CFunctionWords::LanguageOf("la"), None);
+}
+
 // The detector a test dictates: every line is in the given language, confidently or not.
 CLineTranslation::DetectFunction Says(std::int32_t language, bool confident = true) {
-    return [language, confident](std::string_view, std::int32_t) {
+    return [language, confident](std::string_view, std::int32_t, std::int32_t) {
         return CDetectedLanguage{language, confident};
     };
 }
