@@ -65,17 +65,27 @@ int CREdit::Trim() {
     return count;
 }
 
-int CREdit::InsertAtEnd(const QString& text) {
+QTextCursor CREdit::BeginEditAtEnd() {
+    // Placing a cursor outside an edit block asks the layout where its line is on screen, which
+    // would lay out the lines appended before at once.
     QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    return InsertAtEnd(text, cursor.charFormat());
+    cursor.beginEditBlock();
+    cursor.setPosition(TextLength());
+    return cursor;
+}
+
+int CREdit::InsertAtEnd(const QString& text) {
+    QTextCursor cursor = BeginEditAtEnd();
+    const int start = InsertAtEnd(text, cursor.charFormat());
+    cursor.endEditBlock();
+    return start;
 }
 
 int CREdit::InsertAtEnd(const QString& text, const QTextCharFormat& format) {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
+    QTextCursor cursor = BeginEditAtEnd();
     const int start = cursor.position();
     cursor.insertText(text, format);
+    cursor.endEditBlock();
     emit TextAppended(text);
     return start;
 }
@@ -161,8 +171,7 @@ void CREdit::AppendComposed(const CComposedLine& line) {
     // places as when every piece is appended on its own. A trim is kept out of the edit block:
     // joined with the append, the changed range would span the whole pane and every line in it
     // would be laid out again.
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
+    QTextCursor cursor = BeginEditAtEnd();
     QTextCharFormat format = cursor.charFormat();
     format.merge(CDisplayFormats::Shared().CharFormat(line.style));
     int lineStart = TextLength();
@@ -181,7 +190,6 @@ void CREdit::AppendComposed(const CComposedLine& line) {
         run.clear();
         paragraphs.clear();
     };
-    cursor.beginEditBlock();
     for (const CLinePiece& piece : line.pieces) {
         const QString text = QString::fromStdString(piece.text);
         if (TextLength() + DocumentLength(run) > kTrimThreshold) {
