@@ -79,6 +79,10 @@ bool CConversationLayout::Deferred(int from, int charsRemoved, int charsAdded) {
 void CConversationLayout::DeferFrom(int position) {
     const QTextBlock block = document()->findBlock(position);
     pendingFrom = block.isValid() ? block.position() : document()->lastBlock().position();
+    PostLayout();
+}
+
+void CConversationLayout::PostLayout() {
     if (layoutPosted)
         return;
     layoutPosted = true;
@@ -91,19 +95,39 @@ void CConversationLayout::DeferFrom(int position) {
         Qt::QueuedConnection);
 }
 
-void CConversationLayout::LayOutPending() {
-    if (pendingFrom < 0)
+void CConversationLayout::LayOutFront() {
+    // The waiting paragraphs start at the top: the first one is laid out with them.
+    if (!std::exchange(frontPending, false) || pendingFrom == 0)
         return;
-    QTextDocument* doc = document();
-    QTextBlock first = doc->findBlock(std::exchange(pendingFrom, -1));
-    if (!first.isValid())
-        first = doc->lastBlock();
-    const QTextBlock before = first.previous();
-    qreal top = before.isValid() ? Top(before) + Height(before) : doc->documentMargin();
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        LayoutBlock(block);
-        Place(block, top);
-        top += Height(block);
+    const QTextDocument* doc = document();
+    const QTextBlock first = doc->begin();
+    LayoutBlock(first);
+    const QTextBlock after = first.next();
+    if (!after.isValid() || (pendingFrom >= 0 && after.position() >= pendingFrom)) {
+        Place(first, doc->documentMargin());
+        return;
+    }
+    // Everything after it stays in place; the origin moves.
+    Place(first, Top(after) - Height(first));
+    origin += Top(first) - doc->documentMargin();
+}
+
+void CConversationLayout::LayOutPending() {
+    if (pendingFrom < 0 && !frontPending)
+        return;
+    LayOutFront();
+    if (pendingFrom >= 0) {
+        QTextDocument* doc = document();
+        QTextBlock first = doc->findBlock(std::exchange(pendingFrom, -1));
+        if (!first.isValid())
+            first = doc->lastBlock();
+        const QTextBlock before = first.previous();
+        qreal top = before.isValid() ? Top(before) + Height(before) : doc->documentMargin();
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            LayoutBlock(block);
+            Place(block, top);
+            top += Height(block);
+        }
     }
     if (std::abs(origin) > kRenormalizeAt)
         Renormalize();
@@ -134,13 +158,24 @@ void CConversationLayout::documentChanged(int from, int charsRemoved, int charsA
         return;
     }
 
+    const QTextBlock before = first.previous();
+    if (!before.isValid() && first == last) {
+        // The oldest paragraph changed (a trim cut it): it waits for the end of the pass too,
+        // where a later trim may have taken it away.
+        frontPending = true;
+        PostLayout();
+        return;
+    }
+    if (before.isValid())
+        LayOutFront();
+    else
+        frontPending = false;
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         LayoutBlock(block);
         if (block == last)
             break;
     }
 
-    const QTextBlock before = first.previous();
     const qreal margin = doc->documentMargin();
     if (!before.isValid()) {
         // The oldest text changed: keep everything after it in place and move the origin.
@@ -187,7 +222,7 @@ void CConversationLayout::Renormalize() {
 
 void CConversationLayout::UpdateSize() {
     // The size is found once the waiting paragraphs are laid out.
-    if (pendingFrom >= 0)
+    if (pendingFrom >= 0 || frontPending)
         return;
     const QTextBlock last = document()->lastBlock();
     const qreal height = Top(last) + Height(last) + document()->documentMargin();

@@ -48,6 +48,9 @@ private:
     void Renormalize();
     // Leaves the paragraphs from the one at position on to the end of the pass.
     void DeferFrom(int position);
+    void PostLayout();
+    // Lays out the first paragraph when a change to it is still waiting.
+    void LayOutFront();
     // Keeps the waiting paragraphs' start in step with a change; true when the change is left to
     // the pass's layout.
     bool Deferred(int from, int charsRemoved, int charsAdded);
@@ -60,5 +63,7 @@ private:
     bool sizePending = false;
     // Start of the first paragraph not laid out yet (every one after it waits too), -1 for none.
     int pendingFrom = -1;
+    // The first paragraph waits too, to be placed just above the second one.
+    bool frontPending = false;
     bool layoutPosted = false;
 };
