@@ -151,6 +151,11 @@ void CConversationLayout::documentChanged(int from, int charsRemoved, int charsA
     QTextBlock last = doc->findBlock(std::min(from + charsAdded, doc->characterCount() - 1));
     if (!last.isValid() || last.blockNumber() < first.blockNumber())
         last = first;
+    // A trim that cuts the oldest paragraph reports the change up to the start of the next one,
+    // which is unchanged when it still holds its lines.
+    if (!first.previous().isValid() && last == first.next() &&
+        last.position() == from + charsAdded && last.layout()->lineCount() > 0)
+        last = first;
     const QTextBlock after = last.next();
     // Text added at the end, or next to the waiting paragraphs, is laid out with them.
     if (!after.isValid() || (pendingFrom >= 0 && after.position() >= pendingFrom)) {
