@@ -176,6 +176,9 @@ void CREdit::AppendComposed(const CComposedLine& line) {
     format.merge(CDisplayFormats::Shared().CharFormat(line.style));
     int lineStart = TextLength();
     QString run;
+    // Whether any address may be in the line: the text it leaves in the pane is a part of this.
+    bool mayHoldLink = false;
+    QString tail;
     // Where each paragraph format goes: the run's length before its piece, and the format.
     std::vector<std::pair<int, int>> paragraphs;
     const auto flush = [&] {
@@ -205,10 +208,15 @@ void CREdit::AppendComposed(const CComposedLine& line) {
         if (piece.paragraphFormat >= 0)
             paragraphs.emplace_back(DocumentLength(run), piece.paragraphFormat);
         run += text;
+        // An address may also start in one piece and go on in the next.
+        tail += text;
+        mayHoldLink = mayHoldLink || CLinkDetector::MayHoldLink(tail);
+        tail = tail.right(2);
     }
     flush();
     const int end = TextLength();
-    MarkLinks(lineStart, end);
+    if (mayHoldLink)
+        MarkLinks(lineStart, end);
     lastLineStart = lineStart;
     cursor.endEditBlock();
     FinishAppend(end);
