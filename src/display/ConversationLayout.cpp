@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -61,32 +62,127 @@ qreal CConversationLayout::LayoutBlock(const QTextBlock& block) const {
     return y;
 }
 
+bool CConversationLayout::Deferred(int from, int charsRemoved, int charsAdded) {
+    if (pendingFrom < 0)
+        return false;
+    if (from >= pendingFrom)
+        return true;
+    // A change that reaches the waiting paragraphs joins them.
+    if (from + charsRemoved >= pendingFrom) {
+        DeferFrom(from);
+        return true;
+    }
+    pendingFrom += charsAdded - charsRemoved;
+    return false;
+}
+
+void CConversationLayout::DeferFrom(int position) {
+    const QTextBlock block = document()->findBlock(position);
+    pendingFrom = block.isValid() ? block.position() : document()->lastBlock().position();
+    PostLayout();
+}
+
+void CConversationLayout::PostLayout() {
+    if (layoutPosted)
+        return;
+    layoutPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            layoutPosted = false;
+            LayOutPending();
+        },
+        Qt::QueuedConnection);
+}
+
+void CConversationLayout::LayOutFront() {
+    // The waiting paragraphs start at the top: the first one is laid out with them.
+    if (!std::exchange(frontPending, false) || pendingFrom == 0)
+        return;
+    const QTextDocument* doc = document();
+    const QTextBlock first = doc->begin();
+    LayoutBlock(first);
+    const QTextBlock after = first.next();
+    if (!after.isValid() || (pendingFrom >= 0 && after.position() >= pendingFrom)) {
+        Place(first, doc->documentMargin());
+        return;
+    }
+    // Everything after it stays in place; the origin moves.
+    Place(first, Top(after) - Height(first));
+    origin += Top(first) - doc->documentMargin();
+}
+
+void CConversationLayout::LayOutPending() {
+    if (pendingFrom < 0 && !frontPending)
+        return;
+    LayOutFront();
+    if (pendingFrom >= 0) {
+        QTextDocument* doc = document();
+        QTextBlock first = doc->findBlock(std::exchange(pendingFrom, -1));
+        if (!first.isValid())
+            first = doc->lastBlock();
+        const QTextBlock before = first.previous();
+        qreal top = before.isValid() ? Top(before) + Height(before) : doc->documentMargin();
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            LayoutBlock(block);
+            Place(block, top);
+            top += Height(block);
+        }
+    }
+    if (std::abs(origin) > kRenormalizeAt)
+        Renormalize();
+    UpdateSize();
+    emit update();
+}
+
 void CConversationLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
-    Q_UNUSED(charsRemoved);
     QTextDocument* doc = document();
     const qreal pageWidth = doc->pageSize().width();
     if (pageWidth != width) {
         width = pageWidth;
-        from = 0;
-        charsAdded = doc->characterCount();
+        DeferFrom(0);
+        return;
     }
+    if (Deferred(from, charsRemoved, charsAdded))
+        return;
     QTextBlock first = doc->findBlock(from);
     if (!first.isValid())
         first = doc->lastBlock();
     QTextBlock last = doc->findBlock(std::min(from + charsAdded, doc->characterCount() - 1));
     if (!last.isValid() || last.blockNumber() < first.blockNumber())
         last = first;
+    // A trim that cuts the oldest paragraph reports the change up to the start of the next one,
+    // which is unchanged when it still holds its lines.
+    if (!first.previous().isValid() && last == first.next() &&
+        last.position() == from + charsAdded && last.layout()->lineCount() > 0)
+        last = first;
+    const QTextBlock after = last.next();
+    // Text added at the end, or next to the waiting paragraphs, is laid out with them.
+    if (!after.isValid() || (pendingFrom >= 0 && after.position() >= pendingFrom)) {
+        DeferFrom(first.position());
+        return;
+    }
 
+    const QTextBlock before = first.previous();
+    if (!before.isValid() && first == last) {
+        // The oldest paragraph changed (a trim cut it): it waits for the end of the pass too,
+        // where a later trim may have taken it away.
+        frontPending = true;
+        PostLayout();
+        return;
+    }
+    if (before.isValid())
+        LayOutFront();
+    else
+        frontPending = false;
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         LayoutBlock(block);
         if (block == last)
             break;
     }
 
-    const QTextBlock after = last.next();
-    const QTextBlock before = first.previous();
     const qreal margin = doc->documentMargin();
-    if (after.isValid() && !before.isValid()) {
+    if (!before.isValid()) {
         // The oldest text changed: keep everything after it in place and move the origin.
         qreal bottom = Top(after);
         for (QTextBlock block = last; block.isValid(); block = block.previous()) {
@@ -97,18 +193,21 @@ void CConversationLayout::documentChanged(int from, int charsRemoved, int charsA
         }
         origin += Top(first) - margin;
     } else {
-        qreal top = before.isValid() ? Top(before) + Height(before) : margin;
+        qreal top = Top(before) + Height(before);
         for (QTextBlock block = first; block.isValid(); block = block.next()) {
             Place(block, top);
             top += Height(block);
             if (block == last)
                 break;
         }
-        // A change in the middle moves what follows it.
-        if (after.isValid() && top != Top(after)) {
+        // A change in the middle moves what follows it, up to the paragraphs still waiting.
+        if (top != Top(after)) {
             const qreal shift = top - Top(after);
-            for (QTextBlock block = after; block.isValid(); block = block.next())
+            for (QTextBlock block = after; block.isValid(); block = block.next()) {
+                if (pendingFrom >= 0 && block.position() >= pendingFrom)
+                    break;
                 Place(block, Top(block) + shift);
+            }
         }
     }
     if (std::abs(origin) > kRenormalizeAt)
@@ -127,6 +226,9 @@ void CConversationLayout::Renormalize() {
 }
 
 void CConversationLayout::UpdateSize() {
+    // The size is found once the waiting paragraphs are laid out.
+    if (pendingFrom >= 0 || frontPending)
+        return;
     const QTextBlock last = document()->lastBlock();
     const qreal height = Top(last) + Height(last) + document()->documentMargin();
     const QSizeF now(std::max<qreal>(0, width), height);
@@ -141,7 +243,13 @@ void CConversationLayout::UpdateSize() {
     QMetaObject::invokeMethod(this, &CConversationLayout::FlushSize, Qt::QueuedConnection);
 }
 
+QSizeF CConversationLayout::documentSize() const {
+    Settle();
+    return size;
+}
+
 void CConversationLayout::FlushSize() {
+    LayOutPending();
     if (!sizePending)
         return;
     sizePending = false;
@@ -149,6 +257,7 @@ void CConversationLayout::FlushSize() {
 }
 
 QTextBlock CConversationLayout::BlockAt(qreal y) const {
+    Settle();
     const QTextDocument* doc = document();
     int low = 0;
     int high = doc->blockCount() - 1;
@@ -164,6 +273,7 @@ QTextBlock CConversationLayout::BlockAt(qreal y) const {
 }
 
 void CConversationLayout::draw(QPainter* painter, const PaintContext& context) {
+    LayOutPending();
     const QRectF clip =
         context.clip.isValid() ? context.clip : QRectF(0, 0, size.width(), size.height());
     painter->save();
@@ -211,12 +321,14 @@ int CConversationLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accur
 }
 
 QRectF CConversationLayout::frameBoundingRect(QTextFrame* frame) const {
+    Settle();
     if (frame != document()->rootFrame())
         return {};
     return QRectF(QPointF(0, 0), size);
 }
 
 QRectF CConversationLayout::blockBoundingRect(const QTextBlock& block) const {
+    Settle();
     if (!block.isValid() || !block.layout())
         return {};
     const QTextLayout* layout = block.layout();

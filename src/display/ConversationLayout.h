@@ -9,6 +9,9 @@ class QTextBlock;
 // it touches and moves nothing else. Removing the oldest text shifts the whole pane by moving
 // one origin instead of every paragraph, which keeps each append cheap however long the pane.
 // Paragraph positions are kept in each paragraph's QTextLayout, relative to that origin.
+// Lines added at the end are laid out once per pass of the event loop, or as soon as anything
+// asks where text is: in a burst, lines that a trim removes within the same pass are never laid
+// out at all.
 class CConversationLayout : public QAbstractTextDocumentLayout {
     Q_OBJECT
 
@@ -18,12 +21,15 @@ public:
     void draw(QPainter* painter, const PaintContext& context) override;
     int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
     int pageCount() const override { return 1; }
-    QSizeF documentSize() const override { return size; }
+    QSizeF documentSize() const override;
     QRectF frameBoundingRect(QTextFrame* frame) const override;
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
-    // Reports a size change that is still waiting for the event loop, now.
+    // Lays out the lines still waiting for the end of the pass and reports a size change that
+    // is still waiting for the event loop, now.
     void FlushSize();
+    // Lays out the lines still waiting for the end of the pass.
+    void LayOutPending();
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -40,9 +46,24 @@ private:
     void UpdateSize();
     // Moves every paragraph so that the origin is 0 again.
     void Renormalize();
+    // Leaves the paragraphs from the one at position on to the end of the pass.
+    void DeferFrom(int position);
+    void PostLayout();
+    // Lays out the first paragraph when a change to it is still waiting.
+    void LayOutFront();
+    // Keeps the waiting paragraphs' start in step with a change; true when the change is left to
+    // the pass's layout.
+    bool Deferred(int from, int charsRemoved, int charsAdded);
+    // The const queries see the text laid out as it is now.
+    void Settle() const { const_cast<CConversationLayout*>(this)->LayOutPending(); }
 
     qreal width = 0;
     qreal origin = 0;
     QSizeF size;
     bool sizePending = false;
+    // Start of the first paragraph not laid out yet (every one after it waits too), -1 for none.
+    int pendingFrom = -1;
+    // The first paragraph waits too, to be placed just above the second one.
+    bool frontPending = false;
+    bool layoutPosted = false;
 };

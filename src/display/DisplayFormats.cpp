@@ -67,11 +67,25 @@ const CDisplayFormats::ParagraphFormat& CDisplayFormats::Paragraph(int wrapMode)
 }
 
 void CDisplayFormats::ApplyParagraph(QTextCursor& cursor, int wrapMode) const {
-    const ParagraphFormat& paragraph = Paragraph(wrapMode);
     const QTextBlockFormat current = cursor.blockFormat();
-    const qreal firstLine = current.leftMargin() + current.textIndent();
-    const qreal hanging = TwipsToPixels(paragraph.hangingIndent);
+    const QTextBlockFormat& format =
+        BlockFormat(wrapMode, current.leftMargin() + current.textIndent());
+    // A new line's paragraph starts with the format of the line before it, which is usually
+    // already the one asked for.
+    QTextBlockFormat merged = current;
+    merged.merge(format);
+    if (merged != current)
+        cursor.mergeBlockFormat(format);
+}
 
+const QTextBlockFormat& CDisplayFormats::BlockFormat(int wrapMode, qreal firstLine) const {
+    const int mode = std::clamp(wrapMode, 0, kParagraphFormatCount - 1);
+    MadeBlockFormat& made = madeBlockFormats[size_t(mode)];
+    const qreal dpi = TwipsToPixels(kTwipsPerInch);
+    if (made.dpi == dpi && made.firstLine == firstLine)
+        return made.format;
+    const ParagraphFormat& paragraph = Paragraph(mode);
+    const qreal hanging = TwipsToPixels(paragraph.hangingIndent);
     QTextBlockFormat format;
     format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     format.setLeftMargin(firstLine + hanging);
@@ -80,7 +94,8 @@ void CDisplayFormats::ApplyParagraph(QTextCursor& cursor, int wrapMode) const {
     for (int stop : paragraph.tabStops)
         tabs.append(QTextOption::Tab(TwipsToPixels(stop), QTextOption::LeftTab));
     format.setTabPositions(tabs);
-    cursor.mergeBlockFormat(format);
+    made = {dpi, firstLine, format};
+    return made.format;
 }
 
 QString CDisplayFormats::FaceName() {

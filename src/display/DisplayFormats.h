@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QTextCharFormat>
+#include <QTextFormat>
 
 #include <array>
 
@@ -48,7 +49,16 @@ public:
 
 private:
     CDisplayFormats();
+    // The block format ApplyParagraph merges, for a first line at firstLine pixels.
+    const QTextBlockFormat& BlockFormat(int wrapMode, qreal firstLine) const;
 
     std::array<QTextCharFormat, kCharFormatCount> charFormats;
     std::array<ParagraphFormat, kParagraphFormatCount> paragraphFormats;
+    // The last block format made for each wrap mode: every line of a pane asks for the same one.
+    struct MadeBlockFormat {
+        qreal dpi = 0;
+        qreal firstLine = 0;
+        QTextBlockFormat format;
+    };
+    mutable std::array<MadeBlockFormat, kParagraphFormatCount> madeBlockFormats;
 };

@@ -65,17 +65,27 @@ int CREdit::Trim() {
     return count;
 }
 
-int CREdit::InsertAtEnd(const QString& text) {
+QTextCursor CREdit::BeginEditAtEnd() {
+    // Placing a cursor outside an edit block asks the layout where its line is on screen, which
+    // would lay out the lines appended before at once.
     QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    return InsertAtEnd(text, cursor.charFormat());
+    cursor.beginEditBlock();
+    cursor.setPosition(TextLength());
+    return cursor;
+}
+
+int CREdit::InsertAtEnd(const QString& text) {
+    QTextCursor cursor = BeginEditAtEnd();
+    const int start = InsertAtEnd(text, cursor.charFormat());
+    cursor.endEditBlock();
+    return start;
 }
 
 int CREdit::InsertAtEnd(const QString& text, const QTextCharFormat& format) {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
+    QTextCursor cursor = BeginEditAtEnd();
     const int start = cursor.position();
     cursor.insertText(text, format);
+    cursor.endEditBlock();
     emit TextAppended(text);
     return start;
 }
@@ -161,12 +171,14 @@ void CREdit::AppendComposed(const CComposedLine& line) {
     // places as when every piece is appended on its own. A trim is kept out of the edit block:
     // joined with the append, the changed range would span the whole pane and every line in it
     // would be laid out again.
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
+    QTextCursor cursor = BeginEditAtEnd();
     QTextCharFormat format = cursor.charFormat();
     format.merge(CDisplayFormats::Shared().CharFormat(line.style));
     int lineStart = TextLength();
     QString run;
+    // Whether any address may be in the line: the text it leaves in the pane is a part of this.
+    bool mayHoldLink = false;
+    QString tail;
     // Where each paragraph format goes: the run's length before its piece, and the format.
     std::vector<std::pair<int, int>> paragraphs;
     const auto flush = [&] {
@@ -181,7 +193,6 @@ void CREdit::AppendComposed(const CComposedLine& line) {
         run.clear();
         paragraphs.clear();
     };
-    cursor.beginEditBlock();
     for (const CLinePiece& piece : line.pieces) {
         const QString text = QString::fromStdString(piece.text);
         if (TextLength() + DocumentLength(run) > kTrimThreshold) {
@@ -197,10 +208,15 @@ void CREdit::AppendComposed(const CComposedLine& line) {
         if (piece.paragraphFormat >= 0)
             paragraphs.emplace_back(DocumentLength(run), piece.paragraphFormat);
         run += text;
+        // An address may also start in one piece and go on in the next.
+        tail += text;
+        mayHoldLink = mayHoldLink || CLinkDetector::MayHoldLink(tail);
+        tail = tail.right(2);
     }
     flush();
     const int end = TextLength();
-    MarkLinks(lineStart, end);
+    if (mayHoldLink)
+        MarkLinks(lineStart, end);
     lastLineStart = lineStart;
     cursor.endEditBlock();
     FinishAppend(end);

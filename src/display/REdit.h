@@ -72,6 +72,8 @@ protected:
 private:
     // Deletes the oldest characters when the pane is too long; returns how many it deleted.
     int Trim();
+    // A cursor at the end of the text that has begun an edit block.
+    QTextCursor BeginEditAtEnd();
     // Inserts text at the end in the format found there; returns where it starts.
     int InsertAtEnd(const QString& text);
     // Inserts text at the end in the given format; returns where it starts.
