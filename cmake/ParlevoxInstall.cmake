@@ -121,8 +121,9 @@ Lines are translated through a Parlevox translation server.
 This package also holds parlevox-registry, the command-line tool for the
 settings store.")
 # What the libraries load at run time, which dpkg-shlibdeps cannot see: the window-system
-# plugins, the SVG image plugin (the icons) and the sound backends.
-set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+# plugins, the SVG image plugin (the icons), the sound backends and the language detector (loaded
+# on first use).
+set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libcld2-0")
 set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS
     "dbus-user-session | dbus-x11, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 set(CPACK_DEBIAN_CLIENT_PACKAGE_SUGGESTS parlevox-translation-server)
