@@ -31,26 +31,3 @@ CCld2Library::DetectCall CCld2Library::Detect() {
     static const DetectCall call = Load();
     return call;
 }
-
-// The program links no library that defines this, so its calls come here and go on to the loaded
-// library's own (looked up in that library alone). Without the library nothing is reliable.
-CLD2::Language
-CLD2::ExtDetectLanguageSummaryCheckUTF8(const char* buffer, int buffer_length, bool is_plain_text,
-                                        const CLDHints* cld_hints, int flags, Language* language3,
-                                        int* percent3, double* normalized_score3,
-                                        ResultChunkVector* resultchunkvector, int* text_bytes,
-                                        bool* is_reliable, int* valid_prefix_bytes) {
-    if (const CCld2Library::DetectCall call = CCld2Library::Detect())
-        return call(buffer, buffer_length, is_plain_text, cld_hints, flags, language3, percent3,
-                    normalized_score3, resultchunkvector, text_bytes, is_reliable,
-                    valid_prefix_bytes);
-    for (int i = 0; i < 3; ++i) {
-        language3[i] = UNKNOWN_LANGUAGE;
-        percent3[i] = 0;
-        normalized_score3[i] = 0.0;
-    }
-    *text_bytes = 0;
-    *is_reliable = false;
-    *valid_prefix_bytes = 0;
-    return UNKNOWN_LANGUAGE;
-}

@@ -8,8 +8,7 @@
 
 // The Compact Language Detector (libcld2), loaded on the first detection rather than with the
 // program: its tables carry thousands of relocations that every start would pay for, while a
-// client that never sees a room with languages never detects anything. The program's calls of
-// the library's detection function reach it through a function of the same name defined here.
+// client that never sees a room with languages never detects anything.
 class CCld2Library {
 public:
     using DetectCall = decltype(&CLD2::ExtDetectLanguageSummaryCheckUTF8);

@@ -1,12 +1,10 @@
 #include "translation/LanguageDetector.h"
 
+#include "translation/Cld2Library.h"
 #include "translation/FunctionWords.h"
 #include "translation/Languages.h"
 
-// The library header uses FILE without including its header.
 #include <array>
-#include <cld2/public/compact_lang_det.h>
-#include <cstdio>
 
 namespace {
 
@@ -105,9 +103,12 @@ std::int32_t ReliableLanguage(std::string_view text, int minPercent) {
     int textBytes = 0;
     bool reliable = false;
     int validPrefix = 0;
-    const CLD2::Language found = CLD2::ExtDetectLanguageSummaryCheckUTF8(
-        text.data(), int(text.size()), true, nullptr, 0, languages.data(), percents.data(),
-        scores.data(), nullptr, &textBytes, &reliable, &validPrefix);
+    const CCld2Library::DetectCall detect = CCld2Library::Detect();
+    if (!detect)
+        return LanguageNone; // without the library nothing is reliable
+    const CLD2::Language found =
+        detect(text.data(), int(text.size()), true, nullptr, 0, languages.data(), percents.data(),
+               scores.data(), nullptr, &textBytes, &reliable, &validPrefix);
     if (!reliable || languages[0] != found || percents[0] < minPercent)
         return LanguageNone;
     return FromCld(found);
