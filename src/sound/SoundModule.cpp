@@ -3,23 +3,53 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
+#include <cstddef>
 #include <dlfcn.h>
+#include <link.h>
+#include <vector>
 
 namespace {
 
-// The installed module, relative to the installed program.
-QString InstalledPath() {
+// The folders of the program's own run path (the build tree sets one), absolute ones only.
+QStringList ProgramRunPath() {
+    void* program = dlopen(nullptr, RTLD_NOW);
+    Dl_serinfo size{};
+    if (!program || dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
+        return {};
+    std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    info->dls_size = size.dls_size;
+    info->dls_cnt = size.dls_cnt;
+    QStringList folders;
+    if (dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
+        for (unsigned i = 0; i < info->dls_cnt; ++i) {
+            const QString folder = QFile::decodeName(info->dls_serpath[i].dls_name);
+            if (QDir::isAbsolutePath(folder))
+                folders << folder;
+        }
+    }
+    return folders;
+}
+
+// The module by full path: installed, relative to the installed program; in the build tree, in
+// a folder of the program's run path. Looked up here because a sanitizer's dlopen searches its
+// own run path, not the program's.
+QString ModulePath() {
+    QStringList candidates;
 #ifdef PARLEVOX_SOUND_MODULE_DIR
-    if (QCoreApplication::instance()) {
-        const QDir bin(QCoreApplication::applicationDirPath());
+    if (QCoreApplication::instance())
+        candidates << QDir(QCoreApplication::applicationDirPath())
+                          .filePath(QStringLiteral(PARLEVOX_SOUND_MODULE_DIR));
+#endif
+    candidates << ProgramRunPath();
+    for (const QString& dir : candidates) {
         const QString path =
-            QDir::cleanPath(bin.filePath(QStringLiteral(PARLEVOX_SOUND_MODULE_DIR "/") +
-                                         QLatin1String(CSoundModule::kFileName)));
+            QDir::cleanPath(dir + QLatin1Char('/') + QLatin1String(CSoundModule::kFileName));
         if (QFileInfo(path).isFile())
             return path;
     }
-#endif
     return {};
 }
 
@@ -29,10 +59,10 @@ struct Loaded {
 };
 
 Loaded Open() {
-    const QString installed = InstalledPath();
+    const QString path = ModulePath();
     // By bare name the loader searches the program's own run path (set in the build tree).
     const QByteArray name =
-        installed.isEmpty() ? QByteArray(CSoundModule::kFileName) : QFile::encodeName(installed);
+        path.isEmpty() ? QByteArray(CSoundModule::kFileName) : QFile::encodeName(path);
     Loaded loaded;
     loaded.handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!loaded.handle)
