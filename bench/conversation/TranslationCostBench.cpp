@@ -11,8 +11,12 @@
 //
 //   translation_cost_bench [lines] [rounds] [runs]
 //
-// runs picks the runs whose names contain it ("all new" for the worst case alone, e.g. to
-// profile it); the comparisons are printed only for pairs that ran.
+// runs picks the runs whose names contain it, or any of several parts separated by '|' ("all new"
+// for the worst case alone, e.g. to profile it; "all new, before|all new, after" for its one
+// pair); the comparisons are printed only for pairs that ran.
+//
+// Under callgrind each burst's instructions are dumped on their own, named after the run
+// (instruction_counts.sh reads them): a count the machine's load does not move.
 
 #include "ChatLogLines.h"
 #include "support/ScriptedLineServer.h"
@@ -27,6 +31,7 @@
 #include "chat/SendReceive.h"
 #include "control/MsChatPr.h"
 #include "settings/ChatSettings.h"
+#include "translation/FunctionWords.h"
 #include "translation/LanguageDetector.h"
 #include "translation/Languages.h"
 #include "translation/TranslationCache.h"
@@ -38,6 +43,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) static_cast<void>(name)
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -56,6 +69,7 @@ struct Result {
     // The share of it spent off the window thread: the translation workers, where detection and
     // the cache run, so their cost shows here apart from how the window's passes fell.
     double workerMicrosPerLine = 0;
+    double WindowMicrosPerLine() const { return cpuMicrosPerLine - workerMicrosPerLine; }
     double linesPerSecond = 0;
     qint64 longestStallMs = 0;
     double calls = 0;
@@ -123,7 +137,8 @@ private:
 // What of the added work a run has on.
 enum Added { kNothing = 0, kDetection = 1, kCache = 2, kBoth = 3 };
 
-Result Burst(const std::vector<std::string>& lines, bool translated, int added,
+// name: what the burst's instruction counts are dumped as under callgrind; nullptr: not dumped.
+Result Burst(const char* name, const std::vector<std::string>& lines, bool translated, int added,
              quint16 translationPort) {
     testsupport::ScriptedLineServer peer;
     if (!peer.listen())
@@ -200,11 +215,16 @@ Result Burst(const std::vector<std::string>& lines, bool translated, int added,
     QElapsedTimer clock;
     clock.start();
     sinceTick.start();
-    ticker.start();
+    // Under valgrind the ticks would count wall time, slowed many times, as instructions.
+    if (!RUNNING_ON_VALGRIND)
+        ticker.start();
+    CALLGRIND_ZERO_STATS;
     peer.sendRaw(burst);
     Result result;
     result.complete = testsupport::WaitFor(
         [&] { return received == count && conversation->Queue().PendingCount() == 0; }, 600000);
+    if (name)
+        CALLGRIND_DUMP_STATS_AT(name);
     const qint64 elapsed = std::max<qint64>(1, clock.elapsed());
     ticker.stop();
     const double cpu = ProcessCpuSeconds() - cpuBefore;
@@ -236,9 +256,34 @@ double DetectAndCacheMicrosPerLine(const std::vector<std::string>& lines) {
     return sure > lines.size() ? 0 : micros;
 }
 
+// The share of the lines the detector decides by their everyday words alone, without libcld2,
+// as an incoming line of a Spanish room read in English is.
+double DecidedByEverydayWords(const std::vector<std::string>& lines) {
+    std::size_t decided = 0;
+    for (const std::string& line : lines) {
+        int count = 0;
+        const std::string words = CLanguageDetector::Words(line, count);
+        decided += count >= CLanguageDetector::kMinWords &&
+                           CFunctionWords::Plainly(words, LanguageSpanish, LanguageEnglish)
+                       ? 1
+                       : 0;
+    }
+    return lines.empty() ? 0 : double(decided) / double(lines.size());
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::string Range(const std::vector<double>& values) {
+    if (values.empty())
+        return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%+.1f..%+.1f",
+                  *std::min_element(values.begin(), values.end()),
+                  *std::max_element(values.begin(), values.end()));
+    return text;
 }
 
 Result MedianOf(const std::vector<Result>& rounds) {
@@ -277,7 +322,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     const std::size_t count = argc > 1 ? std::size_t(std::max(1, std::atoi(argv[1]))) : 5000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
 
     ServerProcess server;
     if (!server.Start(QStringLiteral(SERVER_EXECUTABLE))) {
@@ -303,8 +348,21 @@ int main(int argc, char** argv) {
     };
     const std::string only = argc > 3 ? argv[3] : "";
     const auto picked = [&](std::size_t i) {
-        return std::string_view(runs[i].name).find(only) != std::string_view::npos;
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t end = std::min(only.find('|', at), only.size());
+            if (std::string_view(runs[i].name).find(only.substr(at, end - at)) !=
+                std::string_view::npos)
+                return true;
+            if (end == only.size())
+                return false;
+            at = end + 1;
+        }
     };
+    // Once before the rounds, so that what a process does only once (loading the detector's
+    // library and its tables, Qt's first paint) weighs on none of the runs.
+    Burst(nullptr, chatlog::MixedRoom(std::min<std::size_t>(count, 500)), true, kBoth,
+          server.Port());
     std::vector<std::vector<Result>> results(std::size(runs));
     // Rounds side by side, so a busy moment of the machine touches every run alike, and every
     // other round in the opposite order, so that no run always comes first.
@@ -312,8 +370,8 @@ int main(int argc, char** argv) {
         for (std::size_t step = 0; step < std::size(runs); ++step) {
             const std::size_t i = round % 2 == 0 ? step : std::size(runs) - 1 - step;
             if (picked(i))
-                results[i].push_back(
-                    Burst(*runs[i].lines, runs[i].translated, runs[i].added, server.Port()));
+                results[i].push_back(Burst(runs[i].name, *runs[i].lines, runs[i].translated,
+                                           runs[i].added, server.Port()));
         }
     }
     std::printf("burst of %zu incoming lines (Spanish room read in English), median of %d rounds\n",
@@ -341,29 +399,28 @@ int main(int argc, char** argv) {
         if (!picked(pair.before) || !picked(pair.after))
             continue;
         std::vector<double> changes;
+        std::vector<double> windowAdded;
         std::vector<double> workerAdded;
         for (int round = 0; round < rounds; ++round) {
             const Result& before = results[pair.before][std::size_t(round)];
             const Result& after = results[pair.after][std::size_t(round)];
             changes.push_back((after.cpuMicrosPerLine / before.cpuMicrosPerLine - 1) * 100);
-            workerAdded.push_back((after.workerMicrosPerLine - before.workerMicrosPerLine) /
-                                  before.cpuMicrosPerLine * 100);
+            windowAdded.push_back(after.WindowMicrosPerLine() - before.WindowMicrosPerLine());
+            workerAdded.push_back(after.workerMicrosPerLine - before.workerMicrosPerLine);
         }
-        const auto range = [](const std::vector<double>& values) {
-            return std::make_pair(*std::min_element(values.begin(), values.end()),
-                                  *std::max_element(values.begin(), values.end()));
-        };
         std::printf("  %s: client CPU per line against before %+.1f %% (median of the rounds, "
-                    "%+.1f..%+.1f %%), of it off the window thread %+.1f %% (%+.1f..%+.1f %%)\n",
-                    pair.name, Median(changes), range(changes).first, range(changes).second,
-                    Median(workerAdded), range(workerAdded).first, range(workerAdded).second);
+                    "%s %%)\n",
+                    pair.name, Median(changes), Range(changes).c_str());
+        std::printf("    added us/line: window thread %+.1f (%s), workers %+.1f (%s)\n",
+                    Median(windowAdded), Range(windowAdded).c_str(), Median(workerAdded),
+                    Range(workerAdded).c_str());
         if (!pair.alone)
             continue;
         const double before = medians[pair.before].cpuMicrosPerLine;
         const double added = DetectAndCacheMicrosPerLine(*pair.alone);
         std::printf("    detection + cache alone %.2f us/line, %.1f %% of the client CPU per line "
-                    "before\n",
-                    added, added / before * 100);
+                    "before; %.1f %% of the lines decided without libcld2\n",
+                    added, added / before * 100, DecidedByEverydayWords(*pair.alone) * 100);
     }
     std::printf("  targets: detection and cache add at most 5 %% CPU per line; longest stall "
                 "under 50 ms\n");
