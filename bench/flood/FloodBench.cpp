@@ -4,7 +4,9 @@
 // 5,000-member room, then sends the flood, each followed by a PING; a figure ends when the PONG
 // arrives and the client has gone quiet (its deferred drawing done). Prints the client's CPU
 // seconds (the process's, less the server threads') and wall time for each, as the side-by-side
-// benchmark measures them, and checks that the pane shows the flood's last line.
+// benchmark measures them, the longest event-loop pass (wall time between the ticks of a 5 ms
+// timer, and the window thread's CPU in it, which tells a long pass from a busy machine), and
+// checks that the pane shows the flood's last line.
 //
 //   flood_bench [lines] [members]
 
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,21 +78,46 @@ void WaitQuiet(const FloodPeer& peer) {
     }
 }
 
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct Figure {
     double cpu = 0;
     double wall = 0;
+    // The longest gap between ticks, and the most window-thread CPU spent between two ticks.
+    double longestPassMs = 0;
+    double longestPassCpuMs = 0;
 };
 
 // Writes bytes and a PING; the figure ends when the client has answered it and gone quiet.
 bool Measure(FloodPeer& peer, std::string bytes, const std::string& token, Figure& figure) {
+    QTimer ticker;
+    ticker.setInterval(5);
+    QElapsedTimer sinceTick;
+    double cpuAtTick = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double cpu = ThreadCpuMs();
+        figure.longestPassMs =
+            std::max(figure.longestPassMs, double(sinceTick.nsecsElapsed()) / 1e6);
+        figure.longestPassCpuMs = std::max(figure.longestPassCpuMs, cpu - cpuAtTick);
+        sinceTick.restart();
+        cpuAtTick = cpu;
+    });
     const double cpu0 = ClientCpu(peer);
     QElapsedTimer wall;
     wall.start();
+    sinceTick.start();
+    cpuAtTick = ThreadCpuMs();
+    ticker.start();
     peer.SendThenPing(std::move(bytes), token);
     if (!Spin([&] { return peer.Ponged(token); }, 600000))
         return false;
     figure.wall = double(wall.nsecsElapsed()) / 1e9;
     WaitQuiet(peer);
+    ticker.stop();
     figure.cpu = ClientCpu(peer) - cpu0;
     return true;
 }
@@ -156,5 +184,8 @@ int main(int argc, char** argv) {
     std::printf("%d-line flood:  %.3f s CPU, %.3f s wall, %.0f lines/s, %.2f us CPU/line%s\n",
                 lines, flood.cpu, flood.wall, double(lines) / flood.wall,
                 flood.cpu * 1e6 / double(lines), last ? "" : " (last line missing)");
+    std::printf("longest event-loop pass in the flood: %.1f ms wall, %.1f ms window-thread CPU "
+                "(target: under 50 ms)\n",
+                flood.longestPassMs, flood.longestPassCpuMs);
     return last ? 0 : 1;
 }
