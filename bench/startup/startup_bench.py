@@ -17,9 +17,13 @@ HexChat's. Run it on a quiet machine; it prints the load average next to the fig
 
   bench/startup/startup_bench.py [--parlevox build/release/src/app/parlevox] [--rounds 7]
                                  [--idle 10] [--clients parlevox,hexchat] [--compare OTHER]
+                                 [--mappings N]
 
 --compare adds a second Parlevox build (the client "other", e.g. a copy built before a change),
 started in the same rounds right after the first, so the machine's load falls on both alike.
+--mappings N also lists, per client, the N largest items of the idle resident memory (median KiB
+over the rounds, from /proc/PID/smaps): each mapped file split into code, read-only data and
+writable data, the heap, the stacks and the anonymous mappings.
 """
 
 import argparse
@@ -202,6 +206,24 @@ def cpu_seconds(pid):
     return total / 1e9
 
 
+def mappings_kib(pid):
+    """Resident KiB per mapped file (split into code, read-only data and writable data) and per
+    anonymous kind, from /proc/PID/smaps."""
+    totals = {}
+    name = None
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            fields = line.split()
+            if "-" in fields[0] and len(fields) >= 5 and not fields[0].endswith(":"):
+                perms = fields[1]
+                path = fields[5] if len(fields) > 5 else "[anon]"
+                kind = "code" if "x" in perms else "data" if "w" in perms else "ro"
+                name = path if path.startswith("[") else "%s (%s)" % (os.path.basename(path), kind)
+            elif fields[0] == "Rss:" and name:
+                totals[name] = totals.get(name, 0) + int(fields[1])
+    return totals
+
+
 def memory_mib(pid):
     figures = {}
     with open("/proc/%d/smaps_rollup" % pid) as f:
@@ -310,6 +332,7 @@ def run_once(kind, args, server, nick):
         memory = memory_mib(proc.pid)
         result["idle RSS"] = memory["Rss"]
         result["idle PSS"] = memory["Pss"]
+        result["mappings"] = mappings_kib(proc.pid)
         result["title"] = display.title
     finally:
         if proc:
@@ -326,6 +349,17 @@ def run_once(kind, args, server, nick):
 FIGURES = [("start", "s"), ("start CPU", "s"), ("idle RSS", "MiB"), ("idle PSS", "MiB")]
 
 
+def print_mappings(names, results, count):
+    for name in names:
+        rounds = [r["mappings"] for r in results[name]]
+        keys = set().union(*rounds)
+        medians = {k: statistics.median([m.get(k, 0) for m in rounds]) for k in keys}
+        print("%s: largest resident mappings, median KiB (of %d KiB in all)" %
+              (name, sum(medians.values())))
+        for key in sorted(keys, key=lambda k: -medians[k])[:count]:
+            print("  %8.0f  %s" % (medians[key], key))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--parlevox", default="build/release/src/app/parlevox")
@@ -333,6 +367,8 @@ def main():
     parser.add_argument("--idle", type=float, default=10.0)
     parser.add_argument("--clients", default="parlevox,hexchat")
     parser.add_argument("--compare", help="a second Parlevox binary, run as the client 'other'")
+    parser.add_argument("--mappings", type=int, default=0, metavar="N",
+                        help="also print the N largest resident mappings (median KiB per round)")
     args = parser.parse_args()
     args.parlevox = os.path.abspath(args.parlevox)
     names = args.clients.split(",")
@@ -363,6 +399,8 @@ def main():
             medians[(name, figure)] = statistics.median(values)
             print("%-9s %-9s median %8.3f %-3s range %.3f-%.3f" %
                   (name, figure, medians[(name, figure)], unit, min(values), max(values)))
+    if args.mappings:
+        print_mappings(names, results, args.mappings)
     for first, second in (("parlevox", "hexchat"), ("other", "hexchat"), ("parlevox", "other")):
         if first in names and second in names:
             for figure, _ in FIGURES:
