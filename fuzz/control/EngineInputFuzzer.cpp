@@ -9,7 +9,8 @@
 // some handlers call back into the control as the chat windows do.
 //
 // Logging on and entering the rooms costs more than one input, so a session is kept for the
-// next input while it is still logged on; a room an input made it leave is entered again.
+// next inputs (a hundred at most) while it is still logged on; a room an input made it leave is
+// entered again.
 // PARLEVOX_FUZZ_FRESH=1 gives every input a fresh session, to replay a finding exactly as the
 // one input it is.
 //
@@ -45,6 +46,8 @@ constexpr int kStepMs = 5000;
 // Passes of the posted events that handling one input may take; a 64 KiB input of empty lines
 // takes a few dozen.
 constexpr int kMaxPasses = 100000;
+// Inputs one session takes before a fresh one.
+constexpr unsigned kInputsPerSession = 100;
 const QByteArray kSyncToken = "parlevox-fuzz-sync";
 
 [[noreturn]] void Fail(const char* what) {
@@ -136,6 +139,9 @@ CControlOptions Options() {
     options.motdFallbackMs = 200;
     options.quitLingerMs = 0;
     options.propertyWaitMs = 200;
+    // Only a line still open when the bytes end counts against the limit; a lower one than the
+    // product's lets inputs of a few kilobytes (scripts/fuzz caps them) reach it.
+    options.maxLineBytes = 1024;
     return options;
 }
 
@@ -346,9 +352,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ircx)
         input.remove(0, input.indexOf('\n') + 1);
     std::unique_ptr<Session>& session = sessions[ircx ? 1 : 0];
-    // Now and then a fresh start anyway: the members and rooms inputs add would pile up.
+    // Now and then a fresh start anyway: the members and rooms inputs add pile up, and every
+    // ISUPPORT line then rekeys all of them. Logging on costs about as much as ten inputs.
     static unsigned inputs = 0;
-    if (fresh || !session || !session->loggedOn() || ++inputs % 1000 == 0 ||
+    if (fresh || !session || !session->loggedOn() || ++inputs % kInputsPerSession == 0 ||
         !session->enterRooms()) {
         session.reset();
         session = std::make_unique<Session>(ircx);
