@@ -96,8 +96,8 @@ WordInfo& Place(Table& table, std::string_view word) {
     }
 }
 
-const WordInfo* Lookup(const Table& table, std::string_view word) {
-    for (std::size_t at = Hash(word);; ++at) {
+const WordInfo* Lookup(const Table& table, std::string_view word, std::size_t hash) {
+    for (std::size_t at = hash;; ++at) {
         const Slot& slot = table[at & (kSlots - 1)];
         if (slot.word.empty())
             return nullptr;
@@ -136,21 +136,21 @@ bool IsPunctuation(char c) {
     return kPunctuation[std::uint8_t(c)];
 }
 
+// The inverted marks ¿ and ¡ in UTF-8: 0xC2 and then one of these.
+bool IsInvertedMark(std::string_view word) {
+    return word.size() >= 2 && std::uint8_t(word[0]) == 0xC2 &&
+           (std::uint8_t(word[1]) == 0xBF || std::uint8_t(word[1]) == 0xA1);
+}
+
 const WordInfo* Find(std::string_view word) {
     static const Table table = BuildTable();
-    static constexpr std::string_view kInverted[] = {"¿", "¡"};
-    for (bool trimmed = true; trimmed && !word.empty();) {
-        trimmed = false;
-        for (std::string_view mark : kInverted) {
-            if (word.starts_with(mark)) {
-                word.remove_prefix(mark.size());
-                trimmed = true;
-            }
-        }
-        if (!word.empty() && IsPunctuation(word.front())) {
+    for (;;) {
+        if (!word.empty() && IsPunctuation(word.front()))
             word.remove_prefix(1);
-            trimmed = true;
-        }
+        else if (IsInvertedMark(word))
+            word.remove_prefix(2);
+        else
+            break;
     }
     while (!word.empty() && IsPunctuation(word.back()))
         word.remove_suffix(1);
@@ -158,12 +158,16 @@ const WordInfo* Find(std::string_view word) {
     constexpr std::size_t kLongest = 12;
     if (word.empty() || word.size() > kLongest)
         return nullptr;
+    // Lowered and hashed in one pass, as Hash() hashes.
     std::array<char, kLongest> lower{};
+    std::uint32_t hash = 2166136261u;
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char c = word[i];
         lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        hash ^= std::uint8_t(lower[i]);
+        hash *= 16777619u;
     }
-    return Lookup(table, std::string_view(lower.data(), word.size()));
+    return Lookup(table, std::string_view(lower.data(), word.size()), hash);
 }
 
 } // namespace
@@ -174,21 +178,26 @@ std::int32_t CFunctionWords::LanguageOf(std::string_view word) {
 }
 
 bool CFunctionWords::Plainly(std::string_view words, std::int32_t language, std::int32_t decisive) {
-    const unsigned self = 1u << language;
-    const unsigned other = decisive > 0 ? 1u << decisive : 0u;
-    int own = 0;
-    int shared = 0;
-    bool foreign = false;
-    ForEachWord(words, [&](std::string_view word) {
-        const WordInfo* info = Find(word);
-        if (!info)
-            return;
-        if (info->owner != LanguageNone) {
-            own += info->owner == language ? 1 : 0;
-            foreign = foreign || info->owner != language;
-        } else if ((info->users & self) != 0 && (info->users & other) == 0) {
-            ++shared;
-        }
-    });
+    Tally tally(language, decisive);
+    ForEachWord(words, [&tally](std::string_view word) { tally.Add(word); });
+    return tally.Plainly();
+}
+
+CFunctionWords::Tally::Tally(std::int32_t language, std::int32_t decisive)
+    : language(language), self(1u << language), other(decisive > 0 ? 1u << decisive : 0u) {}
+
+void CFunctionWords::Tally::Add(std::string_view word) {
+    const WordInfo* info = Find(word);
+    if (!info)
+        return;
+    if (info->owner != LanguageNone) {
+        own += info->owner == language ? 1 : 0;
+        foreign = foreign || info->owner != language;
+    } else if ((info->users & self) != 0 && (info->users & other) == 0) {
+        ++shared;
+    }
+}
+
+bool CFunctionWords::Tally::Plainly() const {
     return !foreign && (own >= kMinOwnWords || (own >= 1 && own + shared >= kMinSmallWords));
 }

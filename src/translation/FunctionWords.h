@@ -24,4 +24,20 @@ public:
     // language and not in the decisive one: enough of its small words as above, and no other
     // language's own word.
     static bool Plainly(std::string_view words, std::int32_t language, std::int32_t decisive);
+
+    // Plainly, word by word, for a caller that goes through the words anyway.
+    class Tally {
+    public:
+        Tally(std::int32_t language, std::int32_t decisive);
+        void Add(std::string_view word);
+        bool Plainly() const;
+
+    private:
+        std::int32_t language;
+        unsigned self;
+        unsigned other;
+        int own = 0;
+        int shared = 0;
+        bool foreign = false;
+    };
 };

@@ -63,12 +63,9 @@ std::int32_t FromCld(CLD2::Language language) {
     }
 }
 
-} // namespace
-
-std::string CLanguageDetector::Words(std::string_view line, int& count) {
-    std::string words;
-    words.reserve(line.size());
-    count = 0;
+// Calls visit with each word that counts, in order: the words Words() joins.
+template <class Visit> int ForEachCountedWord(std::string_view line, Visit visit) {
+    int count = 0;
     bool first = true;
     const auto blank = [&line](std::size_t at) { return line[at] == ' ' || line[at] == '\t'; };
     std::size_t at = 0;
@@ -85,11 +82,22 @@ std::string CLanguageDetector::Words(std::string_view line, int& count) {
         first = false;
         if (nickname || Skipped(word))
             continue;
+        visit(word);
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+std::string CLanguageDetector::Words(std::string_view line, int& count) {
+    std::string words;
+    words.reserve(line.size());
+    count = ForEachCountedWord(line, [&words](std::string_view word) {
         if (!words.empty())
             words += ' ';
         words += word;
-        ++count;
-    }
+    });
     return words;
 }
 
@@ -118,13 +126,20 @@ std::int32_t ReliableLanguage(std::string_view text, int minPercent) {
 
 CDetectedLanguage CLanguageDetector::Detect(std::string_view line, std::int32_t decisive,
                                             std::int32_t expected) {
+    // Most lines of a room with a fixed language are plainly in it: told in one pass over the
+    // line, before any copy of its words is made for the library.
+    if (expected != LanguageNone && expected != decisive) {
+        CFunctionWords::Tally tally(expected, decisive);
+        if (ForEachCountedWord(line, [&tally](std::string_view word) { tally.Add(word); }) <
+            kMinWords)
+            return {};
+        if (tally.Plainly())
+            return {expected, true};
+    }
     int count = 0;
     const std::string words = Words(line, count);
     if (count < kMinWords)
         return {};
-    if (expected != LanguageNone && expected != decisive &&
-        CFunctionWords::Plainly(words, expected, decisive))
-        return {expected, true};
     const std::int32_t language = ReliableLanguage(words, kMinPercent);
     if (language == LanguageNone)
         return {};

@@ -10,15 +10,21 @@ CTranslationCache::CTranslationCache(std::size_t capacity)
     index.reserve(std::min(this->capacity, kDefaultCapacity));
 }
 
-std::size_t CTranslationCache::KeyHash::operator()(const Key& key) const noexcept {
+CTranslationCache::Key CTranslationCache::Key::Of(std::int32_t direction, std::string_view text) {
     // The direction mixed into the text's hash: the same text in two directions is two entries.
-    return std::hash<std::string_view>{}(key.text) ^
-           (std::size_t(std::uint32_t(key.direction)) * 0x9E3779B97F4A7C15u);
+    return {direction, text,
+            std::hash<std::string_view>{}(text) ^
+                (std::size_t(std::uint32_t(direction)) * 0x9E3779B97F4A7C15u)};
+}
+
+std::size_t CTranslationCache::KeyHash::operator()(const Key& key) const noexcept {
+    return key.hash;
 }
 
 std::optional<std::string> CTranslationCache::Find(std::int32_t direction, std::string_view text) {
+    const Key key = Key::Of(direction, text);
     std::lock_guard lock(mutex);
-    const auto found = index.find(Key{direction, text});
+    const auto found = index.find(key);
     if (found == index.end()) {
         ++misses;
         return std::nullopt;
@@ -32,8 +38,9 @@ void CTranslationCache::Store(std::int32_t direction, std::string_view text,
                               std::string_view translation) {
     if (text.size() + translation.size() > kMaxEntryBytes)
         return;
+    const Key key = Key::Of(direction, text);
     std::lock_guard lock(mutex);
-    if (const auto found = index.find(Key{direction, text}); found != index.end()) {
+    if (const auto found = index.find(key); found != index.end()) {
         bytes += translation.size();
         bytes -= found->second->translation.size();
         found->second->translation = translation;
@@ -41,8 +48,8 @@ void CTranslationCache::Store(std::int32_t direction, std::string_view text,
         return;
     }
     bytes += text.size() + translation.size();
-    entries.push_front(Entry{direction, std::string(text), std::string(translation)});
-    index.emplace(Key{direction, entries.front().text}, entries.begin());
+    entries.push_front(Entry{direction, std::string(text), std::string(translation), key.hash});
+    index.emplace(Key{direction, entries.front().text, key.hash}, entries.begin());
     while (entries.size() > capacity || bytes > kMaxBytes)
         DropOldest();
 }
@@ -50,7 +57,7 @@ void CTranslationCache::Store(std::int32_t direction, std::string_view text,
 void CTranslationCache::DropOldest() {
     const Entry& oldest = entries.back();
     bytes -= oldest.text.size() + oldest.translation.size();
-    index.erase(Key{oldest.direction, oldest.text});
+    index.erase(Key{oldest.direction, oldest.text, oldest.hash});
     entries.pop_back();
 }
 

@@ -30,17 +30,21 @@ public:
     std::size_t Misses() const;
 
 private:
+    // Looks at the text of an entry (list nodes never move) or of the caller, so that a look-up
+    // builds no string. Its hash is worked out once, outside the lock, and kept with the entry
+    // for when it goes.
+    struct Key {
+        std::int32_t direction = 0;
+        std::string_view text;
+        std::size_t hash = 0;
+        static Key Of(std::int32_t direction, std::string_view text);
+        bool operator==(const Key&) const = default;
+    };
     struct Entry {
         std::int32_t direction = 0;
         std::string text;
         std::string translation;
-    };
-    // Looks at the text of an entry (list nodes never move) or of the caller, so that a look-up
-    // builds no string.
-    struct Key {
-        std::int32_t direction = 0;
-        std::string_view text;
-        bool operator==(const Key&) const = default;
+        std::size_t hash = 0;
     };
     struct KeyHash {
         std::size_t operator()(const Key& key) const noexcept;
