@@ -54,12 +54,14 @@ int CREdit::Trim() {
     // The paragraph cut in the middle keeps its own layout, not that of the first paragraph.
     const QTextBlock cut = doc->findBlock(count);
     const QTextBlockFormat cutFormat = cut.blockFormat();
-    const bool cutsParagraph = cut.position() < count;
+    // What is left of the cut paragraph takes the first paragraph's format, which is usually the
+    // same one: then there is nothing to restore.
+    const bool restoreFormat = cut.position() < count && doc->begin().blockFormat() != cutFormat;
     // Deleting and restoring the layout in one edit moves the pane's lines only once.
     cursor.beginEditBlock();
     cursor.setPosition(count, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    if (cutsParagraph)
+    if (restoreFormat)
         cursor.setBlockFormat(cutFormat);
     cursor.endEditBlock();
     return count;
