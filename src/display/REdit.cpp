@@ -54,14 +54,12 @@ int CREdit::Trim() {
     // The paragraph cut in the middle keeps its own layout, not that of the first paragraph.
     const QTextBlock cut = doc->findBlock(count);
     const QTextBlockFormat cutFormat = cut.blockFormat();
-    // What is left of the cut paragraph takes the first paragraph's format, which is usually the
-    // same one: then there is nothing to restore.
-    const bool restoreFormat = cut.position() < count && doc->begin().blockFormat() != cutFormat;
+    const bool cutsParagraph = cut.position() < count;
     // Deleting and restoring the layout in one edit moves the pane's lines only once.
     cursor.beginEditBlock();
     cursor.setPosition(count, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    if (restoreFormat)
+    if (cutsParagraph)
         cursor.setBlockFormat(cutFormat);
     cursor.endEditBlock();
     return count;
