@@ -4,11 +4,12 @@
 // 5,000-member room, then sends the flood, each followed by a PING; a figure ends when the PONG
 // arrives and the client has gone quiet (its deferred drawing done). Prints the client's CPU
 // seconds (the process's, less the server threads') and wall time for each, as the side-by-side
-// benchmark measures them, the longest event-loop pass (wall time between the ticks of a 5 ms
-// timer, and the window thread's CPU in it, which tells a long pass from a busy machine), and
-// checks that the pane shows the flood's last line.
+// benchmark measures them, and checks that the pane shows the flood's last line. With "passes" it
+// also prints the longest event-loop pass (wall time between the ticks of a 5 ms timer, and the
+// window thread's CPU in it, which tells a long pass from a busy machine); the ticks wake the
+// window's idle command updates, so the CPU figures of such a run are higher.
 //
-//   flood_bench [lines] [members]
+//   flood_bench [lines] [members] [passes]
 
 #include "FloodPeer.h"
 
@@ -93,7 +94,8 @@ struct Figure {
 };
 
 // Writes bytes and a PING; the figure ends when the client has answered it and gone quiet.
-bool Measure(FloodPeer& peer, std::string bytes, const std::string& token, Figure& figure) {
+bool Measure(FloodPeer& peer, std::string bytes, const std::string& token, bool passes,
+             Figure& figure) {
     QTimer ticker;
     ticker.setInterval(5);
     QElapsedTimer sinceTick;
@@ -111,7 +113,8 @@ bool Measure(FloodPeer& peer, std::string bytes, const std::string& token, Figur
     wall.start();
     sinceTick.start();
     cpuAtTick = ThreadCpuMs();
-    ticker.start();
+    if (passes)
+        ticker.start();
     peer.SendThenPing(std::move(bytes), token);
     if (!Spin([&] { return peer.Ponged(token); }, 600000))
         return false;
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const int members = argc > 2 ? std::max(2, std::atoi(argv[2])) : 5000;
+    const bool passes = argc > 3 && std::string(argv[3]) == "passes";
 
     FloodPeer peer(kRoom);
     const int port = peer.Listen();
@@ -171,8 +175,8 @@ int main(int argc, char** argv) {
 
     Figure room;
     Figure flood;
-    if (!Measure(peer, peer.RoomAnswer(members), "room", room) ||
-        !Measure(peer, peer.Flood(lines), "flood", flood)) {
+    if (!Measure(peer, peer.RoomAnswer(members), "room", passes, room) ||
+        !Measure(peer, peer.Flood(lines), "flood", passes, flood)) {
         std::fprintf(stderr, "no PONG\n");
         return 1;
     }
@@ -184,8 +188,9 @@ int main(int argc, char** argv) {
     std::printf("%d-line flood:  %.3f s CPU, %.3f s wall, %.0f lines/s, %.2f us CPU/line%s\n",
                 lines, flood.cpu, flood.wall, double(lines) / flood.wall,
                 flood.cpu * 1e6 / double(lines), last ? "" : " (last line missing)");
-    std::printf("longest event-loop pass in the flood: %.1f ms wall, %.1f ms window-thread CPU "
-                "(target: under 50 ms)\n",
-                flood.longestPassMs, flood.longestPassCpuMs);
+    if (passes)
+        std::printf("longest event-loop pass in the flood: %.1f ms wall, %.1f ms window-thread "
+                    "CPU (target: under 50 ms)\n",
+                    flood.longestPassMs, flood.longestPassCpuMs);
     return last ? 0 : 1;
 }
