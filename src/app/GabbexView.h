@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/HelpWindow.h"
 #include "chat/ChatPanes.h"
 #include "chat/ChatRoom.h"
 #include "chat/Prompter.h"
@@ -115,7 +114,7 @@ public:
     bool OpenUrl(const QUrl& url);
     static QString MakerSite();
     // The help window, once it has been opened.
-    CHelpWindow* HelpWindow() const { return helpWindow; }
+    QWidget* HelpWindow() const { return helpWindow; }
 
     // The Preferences sheet, modal; on Apply or OK the panes take the new colours at once.
     void ShowPreferences();
@@ -168,7 +167,7 @@ private:
     CSendBar* sendBar = nullptr;
     CFindBar* findBar = nullptr;
     QMenu* contextMenu = nullptr;
-    QPointer<CHelpWindow> helpWindow;
+    QPointer<QWidget> helpWindow;
     QTimer timer1;
     int viewWidth = 0;
     int viewHeight = 0;

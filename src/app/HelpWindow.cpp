@@ -69,7 +69,7 @@ QWidget* CHelpWindow::BuildNavigation() {
     QAction* forward = addButton(QStringLiteral("&Forward"), QKeySequence::Forward,
                                  [this] { browser->forward(); });
     addButton(QStringLiteral("&Home"), QKeySequence(Qt::ALT | Qt::Key_Home),
-              [this] { ShowPage(PageUrl(QLatin1String(kFirstPage))); });
+              [this] { ShowPage(CHelpAddress::PageUrl(QLatin1String(CHelpAddress::kFirstPage))); });
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
@@ -132,20 +132,8 @@ QWidget* CHelpWindow::BuildSearchPanel() {
     return panel;
 }
 
-QUrl CHelpWindow::PageUrl(const QString& page) {
-    return QUrl(QStringLiteral("qthelp://%1/doc/%2").arg(QLatin1String(kNamespace), page));
-}
-
-QUrl CHelpWindow::SearchUrl() {
-    return QUrl(QStringLiteral("qthelp://%1/search").arg(QLatin1String(kNamespace)));
-}
-
-bool CHelpWindow::IsHelpUrl(const QUrl& url) {
-    return url.scheme() == QLatin1String("qthelp") && url.host() == QLatin1String(kNamespace);
-}
-
 void CHelpWindow::Show(const QUrl& url) {
-    if (url == SearchUrl()) {
+    if (url == CHelpAddress::SearchUrl()) {
         ShowSearch();
         return;
     }
@@ -160,7 +148,7 @@ void CHelpWindow::ShowPage(const QUrl& page) {
 
 void CHelpWindow::ShowSearch() {
     if (browser->source().isEmpty())
-        browser->setSource(PageUrl(QLatin1String(kFirstPage)));
+        browser->setSource(CHelpAddress::PageUrl(QLatin1String(CHelpAddress::kFirstPage)));
     panels->setCurrentIndex(SearchPanel);
     Raise();
     engine->searchEngine()->queryWidget()->setFocus();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HelpAddress.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -9,26 +11,21 @@ class QLineEdit;
 class QTabWidget;
 
 // The window of the user guide: contents, index and full-text search on the left, the page on
-// the right, all from the guide's Qt help collection.
+// the right, all from the guide's Qt help collection. It lives in a module of its own with Qt
+// Help and Qt SQL (see CHelpModule), so the program maps them only once the guide is opened.
 class CHelpWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr const char* kNamespace = "org.brevanto.parlevox";
-    static constexpr const char* kFirstPage = "getting-started.html";
     enum Panel { ContentsPanel = 0, IndexPanel = 1, SearchPanel = 2 };
 
     // collectionFile must be writable: the search index is kept beside it.
     explicit CHelpWindow(const QString& collectionFile, QWidget* parent = nullptr);
     ~CHelpWindow() override;
 
-    // The address of a page of the guide, and the address that stands for its search.
-    static QUrl PageUrl(const QString& page);
-    static QUrl SearchUrl();
-    static bool IsHelpUrl(const QUrl& url);
-
-    // Brings the window up at a page of the guide or, for SearchUrl, at the search.
-    void Show(const QUrl& url);
+    // Brings the window up at a page of the guide or, for the search address, at the search.
+    // Invokable: the program calls it by name, through the module's own meta-object.
+    Q_INVOKABLE void Show(const QUrl& url);
     void ShowPage(const QUrl& page);
     void ShowSearch();
 

@@ -2,8 +2,9 @@
 // and the handlers of the commands that belong to the view itself. The chat code attaches the
 // handlers of its own commands with CCommandTable::SetHandler.
 #include "GabbexView.h"
+#include "HelpAddress.h"
 #include "HelpCollection.h"
-#include "HelpWindow.h"
+#include "HelpModule.h"
 
 #include "chat/ChatParts.h"
 #include "chat/CommandTable.h"
@@ -205,11 +206,11 @@ void CGabbexView::InstallLanguageCommands() {
 void CGabbexView::InstallHelpCommands() {
     commands.SetUpdateRule(ID_HELP_CONTENTS, kAlways);
     commands.SetHandler(ID_HELP_CONTENTS, [this] {
-        OpenWebPage(CHelpWindow::PageUrl(QLatin1String(CHelpWindow::kFirstPage)).toString());
+        OpenWebPage(CHelpAddress::PageUrl(QLatin1String(CHelpAddress::kFirstPage)).toString());
     });
     commands.SetUpdateRule(ID_HELP_SEARCH, kAlways);
     commands.SetHandler(ID_HELP_SEARCH,
-                        [this] { OpenWebPage(CHelpWindow::SearchUrl().toString()); });
+                        [this] { OpenWebPage(CHelpAddress::SearchUrl().toString()); });
     for (const WebPage& page : kWebPages) {
         commands.SetUpdateRule(page.id, kAlways);
         const QString address = MakerSite() + QString::fromUtf8(page.path);
@@ -222,7 +223,7 @@ QString CGabbexView::MakerSite() {
 }
 
 bool CGabbexView::OpenUrl(const QUrl& url) {
-    if (CHelpWindow::IsHelpUrl(url))
+    if (CHelpAddress::IsHelpUrl(url))
         return ShowHelp(url);
     return QDesktopServices::openUrl(url);
 }
@@ -242,10 +243,17 @@ bool CGabbexView::ShowHelp(const QUrl& url) {
         // A window of its own, outside the main window's family, so that it stays usable while
         // a dialog there (the logon dialog at start) is open. It keeps nobody running: closing
         // the main window ends the program, and the view takes the help window with it.
-        helpWindow = new CHelpWindow(collection, nullptr);
+        QString error;
+        helpWindow = CHelpModule::CreateWindow(collection, error);
+        if (!helpWindow) {
+            prompter.MessageBox(
+                QStringLiteral("Unable to open the Parlevox help pages: %1.").arg(error),
+                MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
         helpWindow->setAttribute(Qt::WA_QuitOnClose, false);
     }
-    helpWindow->Show(url);
+    QMetaObject::invokeMethod(helpWindow, "Show", Q_ARG(QUrl, url));
     return true;
 }
 

@@ -6,9 +6,8 @@
 
 #include <memory>
 
-// Finds and loads the audio output module: beside the installed program, or through the
-// program's library search path in the build tree. The module stays loaded for the life of the
-// process (the audio system keeps threads of its own).
+// Loads the audio output module (a private module, see CPrivateModule) on the first play; it
+// stays loaded for the life of the process (the audio system keeps threads of its own).
 class CSoundModule {
 public:
     static constexpr const char* kFileName = "libparlevox-sound.so";

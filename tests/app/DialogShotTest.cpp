@@ -86,7 +86,7 @@ TEST_F(DialogShot, PreferencePages) {
 TEST_F(DialogShot, HelpWindow) {
     view->SetUrlOpener([this](const QUrl& url) { return view->OpenUrl(url); });
     ASSERT_TRUE(Commands().Run(ID_HELP_CONTENTS));
-    CHelpWindow* help = view->HelpWindow();
+    auto* help = qobject_cast<CHelpWindow*>(view->HelpWindow());
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return help->Engine().contentModel()->rowCount() > 0 && help->isVisible(); }));

@@ -30,7 +30,7 @@ namespace {
 using testsupport::WaitFor;
 
 QUrl Page(const char* name) {
-    return CHelpWindow::PageUrl(QString::fromLatin1(name));
+    return CHelpAddress::PageUrl(QString::fromLatin1(name));
 }
 
 // Keeps the help window's working copy out of the user's own cache.
@@ -147,7 +147,7 @@ TEST_F(HelpWindowTest, SearchFindsEachTopicOnItsOwnPage) {
 }
 
 TEST_F(HelpWindowTest, ContentsListEveryPageAndTheIndexLeadsToThePage) {
-    window->Show(Page(CHelpWindow::kFirstPage));
+    window->Show(Page(CHelpAddress::kFirstPage));
     ASSERT_TRUE(WaitFor([&] { return window->Engine().contentModel()->rowCount() > 0; }));
     EXPECT_EQ(window->Panels()->currentIndex(), CHelpWindow::ContentsPanel);
     const QModelIndex guide = window->Engine().contentModel()->index(0, 0);
@@ -188,7 +188,7 @@ TEST_F(HelpMenu, DisplayHelpAtStartupOpensTheGettingStartedPage) {
 TEST_F(HelpMenu, ContentsAndSearchOpenTheHelpWindow) {
     UseTheRealOpener();
     ASSERT_TRUE(Commands().Run(ID_HELP_CONTENTS));
-    CHelpWindow* help = view->HelpWindow();
+    auto* help = qobject_cast<CHelpWindow*>(view->HelpWindow());
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->windowTitle(), "Parlevox Help");
@@ -213,7 +213,7 @@ TEST_F(HelpMenu, ContentsAndSearchOpenTheHelpWindow) {
 TEST_F(HelpMenu, TheHelpStaysUsableWhileADialogBlocksTheMainWindow) {
     UseTheRealOpener();
     ASSERT_TRUE(Commands().Run(ID_HELP_CONTENTS));
-    CHelpWindow* help = view->HelpWindow();
+    auto* help = qobject_cast<CHelpWindow*>(view->HelpWindow());
     ASSERT_NE(help, nullptr);
     EXPECT_FALSE(help->testAttribute(Qt::WA_QuitOnClose));
     QDialog dialog(view->window());
@@ -265,7 +265,7 @@ TEST_P(WebPages, OpenTheMakersPageInTheBrowser) {
     ASSERT_TRUE(Commands().Run(GetParam().id));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl(GetParam().address));
-    EXPECT_FALSE(CHelpWindow::IsHelpUrl(opened[0]));
+    EXPECT_FALSE(CHelpAddress::IsHelpUrl(opened[0]));
     EXPECT_EQ(view->HelpWindow(), nullptr);
 }
 
