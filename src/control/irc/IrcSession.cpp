@@ -244,10 +244,14 @@ void CIrcSession::Impl::onWelcome(const IrcMessage& m) {
 
 void CIrcSession::Impl::onIsupport(const IrcMessage& m) {
     model.markIsupportSeen();
+    const IrcCaseMapping folding = model.isupport().caseMapping;
     model.setIsupport(IsupportParse(m, model.isupport()));
     lifecycle.setNickLength(model.isupport().nickLen);
     lifecycle.setJoinTargets(model.isupport().targetLimit(u"JOIN"));
-    model.rekeyRooms();
+    // Names are keyed by their folded form: only another case mapping changes the keys, and
+    // refolding every member of every room on each 005 line let a server pin the CPU.
+    if (model.isupport().caseMapping != folding)
+        model.rekeyRooms();
     serverText(ServerTextKind::Message, Tail(m));
 }
 

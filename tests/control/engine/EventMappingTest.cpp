@@ -229,6 +229,32 @@ TEST_F(EngineFixture, MemberListingPutsTheUserFirst) {
     EXPECT_EQ(room.RoomName(), "#t");
 }
 
+TEST_F(EngineFixture, AnotherCaseMappingMidSessionRefoldsTheMembersAndTheSameKeepsThem) {
+    LogOn();
+    CRoomObject room =
+        control->RoomCollection().AddRoom(CVariant::Long(1), CVariant::String("#t2"));
+    room.EnterRoom(CVariant::String("#t"), CVariant::String(""));
+    ASSERT_TRUE(peer.waitForLine("JOIN #t"));
+    peer.send(":alice!~alice@127.0.0.1 JOIN :#t");
+    peer.send(":srv 353 alice = #t :alice bob[ carol[");
+    peer.send(":srv 366 alice #t :End of NAMES list");
+    ASSERT_TRUE(log->waitForPrefix("MemberListEnd"));
+    log->take();
+    // rfc1459 still: [ and { are one letter. Under ascii they are two.
+    peer.send(":srv 005 alice NICKLEN=30 :are supported");
+    peer.send(":BOB{!b@h PART #t");
+    peer.send(":srv 005 alice CASEMAPPING=ascii :are supported");
+    peer.send(":CAROL{!c@h PART #t");
+    peer.send(":CAROL[!c@h PART #t");
+    peer.send(":bob!b@h PRIVMSG #t :sync");
+    ASSERT_TRUE(log->waitForPrefix("RoomMessageReceived"));
+    QStringList left;
+    for (const QString& event : log->take())
+        if (event.startsWith("MemberLeft"))
+            left << event;
+    EXPECT_EQ(left, QStringList({"MemberLeft(#t, BOB{)", "MemberLeft(#t, CAROL[)"}));
+}
+
 TEST_F(EngineFixture, WrongKeyAsksForTheKeyAndDropsTheRoom) {
     LogOn();
     CRoomObject room =
