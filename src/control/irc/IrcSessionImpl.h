@@ -146,11 +146,8 @@ private:
     IrcLifecycle lifecycle;
     IrcOperations ops;
     bool pumpScheduled = false;
-    // How long one pass of the event loop may spend handling received lines. Every pass of a
-    // burst also lays out and paints the panes once, and that share of the pass grows with the
-    // pane rather than with the lines handled: a longer slice spreads it over more lines, while
-    // the pass as a whole stays well under the 50 ms a user would notice.
-    static constexpr qint64 kPumpSliceMs = 20;
+    // How long one pass of the event loop may spend handling received lines.
+    static constexpr qint64 kPumpSliceMs = 10;
 
     QString user;
     QString host;
