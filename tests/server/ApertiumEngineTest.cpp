@@ -230,11 +230,13 @@ TEST_F(RealApertium, TranslatesEnglishToSpanishAndFrench) {
 }
 
 // Every printable ASCII character once, and chat texts of every shape, in every direction: no
-// stage may choke, hold its output back or fall out of step, so each text comes back well
-// within the time-out and the pipeline is started once.
+// stage may choke, hold its output back or fall out of step, so each text comes back within
+// the time-out and the pipeline is started once. A stalled stage never answers, so a generous
+// time-out still catches it, while a pipeline that loads its data slowly on a busy machine
+// (over 5 s was seen for en-it) does not fail the test.
 TEST_F(RealApertium, SurvivesEveryPrintableCharacter) {
     ApertiumOptions options;
-    options.timeout = std::chrono::milliseconds(5000);
+    options.timeout = std::chrono::milliseconds(20000);
     ApertiumEngine engine(options);
     std::string all;
     for (char c = 0x20; c < 0x7F; ++c)
