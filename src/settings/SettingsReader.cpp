@@ -15,7 +15,7 @@ bool CSettingsReader::Fail() {
 bool CSettingsReader::ReadByte(std::uint8_t& value) {
     if (failed || Remaining() < 1)
         return Fail();
-    value = std::uint8_t(data[qsizetype(position)]);
+    value = std::uint8_t(data.at(qsizetype(position)));
     ++position;
     return true;
 }

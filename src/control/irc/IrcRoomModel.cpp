@@ -46,6 +46,7 @@ void IrcRoomModel::rekeyRooms() {
         rekeyed.insert(fold(room->name), room);
     }
     rooms = rekeyed;
+    roomOrderValid = false;
     QSet<QString> refolded;
     for (const QString& nick : std::as_const(ignored))
         refolded.insert(fold(nick));
@@ -109,10 +110,13 @@ IrcRoomModel::RoomPtr IrcRoomModel::insideRoom(const QString& name) const {
 }
 
 QList<IrcRoomModel::RoomPtr> IrcRoomModel::orderedRooms() const {
-    QList<RoomPtr> ordered = rooms.values();
-    std::sort(ordered.begin(), ordered.end(),
-              [](const RoomPtr& a, const RoomPtr& b) { return a->serial < b->serial; });
-    return ordered;
+    if (!roomOrderValid) {
+        roomOrder = rooms.values();
+        std::sort(roomOrder.begin(), roomOrder.end(),
+                  [](const RoomPtr& a, const RoomPtr& b) { return a->serial < b->serial; });
+        roomOrderValid = true;
+    }
+    return roomOrder;
 }
 
 void IrcRoomModel::track(const RoomPtr& room, const QString& name) {
@@ -120,16 +124,19 @@ void IrcRoomModel::track(const RoomPtr& room, const QString& name) {
     room->phase = CIrcRoom::Phase::Joining;
     room->serial = ++roomSerial;
     rooms.insert(fold(name), room);
+    roomOrderValid = false;
 }
 
 void IrcRoomModel::forget(const RoomPtr& room) {
     rooms.remove(fold(room->name));
+    roomOrderValid = false;
     room->ClearMembership();
 }
 
 QList<IrcRoomModel::RoomPtr> IrcRoomModel::forgetAll() {
     const QList<RoomPtr> left = orderedRooms();
     rooms.clear();
+    roomOrderValid = false;
     for (const RoomPtr& room : left)
         room->ClearMembership();
     return left;

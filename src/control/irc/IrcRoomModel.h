@@ -123,5 +123,9 @@ private:
     bool away = false;
     QHash<QString, RoomPtr> rooms; // casefolded name -> room joining or inside
     quint64 roomSerial = 0;
+    // `rooms` by serial, rebuilt after a change: QUIT, NICK and AWAY lines walk every room, and
+    // a busy server sends many more of them than rooms are entered or left.
+    mutable QList<RoomPtr> roomOrder;
+    mutable bool roomOrderValid = false;
     QSet<QString> ignored; // casefolded nicknames
 };
