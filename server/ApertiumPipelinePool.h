@@ -34,6 +34,7 @@ public:
         Call& operator=(Call&&) = delete;
         ~Call();
         EngineResult finish();
+        int readyDescriptor() const;
 
     private:
         friend class ApertiumPipelinePool;

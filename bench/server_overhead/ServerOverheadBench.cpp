@@ -5,8 +5,10 @@
 // see the same machine load. Figures per text and over all texts: the median wall time of a
 // call, the server's addition as a share of the engine's time, and the CPU time this process
 // spends per call (client, server and the engine's pipe handling; the Apertium stages are
-// other processes and count in neither). Last, the same calls through a server whose engine
-// answers at once: the floor that the transport and the server's own steps set.
+// other processes and count in neither) with its context switches (this process's threads going
+// to sleep and being put aside, a count that the machine's load hardly moves). Last, the same calls
+// through a server whose engine answers at once: the floor that the transport and the server's own
+// steps set.
 //
 //   server_overhead_bench [calls per text, default 1000] [direction, default 0 (en-es)]
 #include "server/ApertiumEngine.h"
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -57,24 +60,35 @@ std::string loadAverage() {
     return file.readLine().trimmed().toStdString();
 }
 
+long contextSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
 struct Times {
     std::vector<double> wall;
     std::vector<double> cpu;
+    long switches = 0;
+    double perCall(long count) const { return wall.empty() ? 0 : double(count) / wall.size(); }
 };
 
 // One call, timed on the wall clock and on this process's CPU clock.
 template <class Call> void timeCall(Times& times, Call&& call) {
+    const long switches = contextSwitches();
     const double cpu = cpuMicros();
     const auto start = Clock::now();
     call();
     times.wall.push_back(microsSince(start));
     times.cpu.push_back(cpuMicros() - cpu);
+    times.switches += contextSwitches() - switches;
 }
 
 void printRow(const std::string& label, const Times& engine, const Times& server) {
     const double e = median(engine.wall), s = median(server.wall);
-    std::printf("%-14s %11.1f %11.1f %8.1f%% %11.1f %11.1f\n", label.c_str(), e, s,
-                100.0 * (s - e) / e, median(engine.cpu), median(server.cpu));
+    std::printf("%-14s %11.1f %11.1f %8.1f%% %11.1f %11.1f %6.2f %6.2f\n", label.c_str(), e, s,
+                100.0 * (s - e) / e, median(engine.cpu), median(server.cpu),
+                engine.perCall(engine.switches), server.perCall(server.switches));
 }
 
 std::unique_ptr<ServerThread> startServer(std::shared_ptr<TranslationEngine> engine,
@@ -120,8 +134,9 @@ void printFloor(int calls, int32_t direction) {
     for (int i = 0; i < calls; ++i)
         for (const std::string& text : kTexts)
             timeCall(times, [&] { client->GetTranslation(direction, text); });
-    std::printf("server on an engine that answers at once (phrase table): %.1f us, cpu %.1f us\n",
-                median(times.wall), median(times.cpu));
+    std::printf("server on an engine that answers at once (phrase table): %.1f us, cpu %.1f us, "
+                "%.2f context switches\n",
+                median(times.wall), median(times.cpu), times.perCall(times.switches));
 }
 
 } // namespace
@@ -151,8 +166,8 @@ int main(int argc, char** argv) {
     std::printf("Server over engine, direction %d on Apertium, %d calls per text, median us\n",
                 direction, calls);
     std::printf("load average before: %s\n", loadAverage().c_str());
-    std::printf("%-14s %11s %11s %9s %11s %11s\n", "text", "engine", "server", "added",
-                "engine cpu", "server cpu");
+    std::printf("%-14s %11s %11s %9s %11s %11s %6s %6s\n", "text", "engine", "server", "added",
+                "engine cpu", "server cpu", "e csw", "s csw");
     Times allEngine, allServer;
     for (const std::string& text : kTexts) {
         Times engineTimes, serverTimes;
@@ -164,6 +179,7 @@ int main(int argc, char** argv) {
         for (auto [from, to] : {std::pair{&engineTimes, &allEngine}, {&serverTimes, &allServer}}) {
             to->wall.insert(to->wall.end(), from->wall.begin(), from->wall.end());
             to->cpu.insert(to->cpu.end(), from->cpu.begin(), from->cpu.end());
+            to->switches += from->switches;
         }
     }
     printRow("all texts", allEngine, allServer);

@@ -3,16 +3,17 @@
 namespace rpc {
 
 void NdrWriter::align(size_t boundary) {
-    while (bytes.size() % boundary != 0)
-        bytes.push_back(0);
+    bytes.resize((bytes.size() + boundary - 1) / boundary * boundary, 0);
 }
 
 void NdrWriter::writeInteger(uint64_t value, size_t width) {
-    align(width);
-    for (size_t i = 0; i < width; ++i) {
-        const size_t shift = drep.isLittleEndian() ? i : width - 1 - i;
-        bytes.push_back(uint8_t(value >> (8 * shift)));
-    }
+    // Padding and value in one append: this runs for every integer of every stub and PDU.
+    uint8_t out[16] = {};
+    const size_t padding = (width - bytes.size() % width) % width;
+    const bool little = drep.isLittleEndian();
+    for (size_t i = 0; i < width; ++i)
+        out[padding + i] = uint8_t(value >> (8 * (little ? i : width - 1 - i)));
+    bytes.insert(bytes.end(), out, out + padding + width);
 }
 
 void NdrWriter::writeU16(uint16_t value) {

@@ -35,6 +35,9 @@ public:
     void patchU32(size_t offset, uint32_t value);
 
     size_t size() const { return bytes.size(); }
+    // Room for this many bytes in all, so that a stub of known size is written without
+    // growing its buffer on the way.
+    void reserve(size_t size) { bytes.reserve(size); }
     const std::vector<uint8_t>& data() const { return bytes; }
     std::vector<uint8_t> take() { return std::move(bytes); }
     const DataRepresentation& dataRepresentation() const { return drep; }

@@ -3,6 +3,7 @@
 #include "RpcLog.h"
 #include "RpcStatus.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
@@ -47,6 +48,7 @@ void TcpConnection::close() {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+    inboxStart = inboxEnd = 0;
 }
 
 uint32_t TcpConnection::connectAddress(const void* address, unsigned length, int family,
@@ -124,8 +126,17 @@ uint32_t TcpConnection::sendAll(std::span<const uint8_t> data, Clock::time_point
     return status::ok;
 }
 
+size_t TcpConnection::takeBuffered(std::span<uint8_t> data) {
+    const size_t count = std::min(data.size(), inboxEnd - inboxStart);
+    std::copy_n(inbox.begin() + std::ptrdiff_t(inboxStart), count, data.begin());
+    inboxStart += count;
+    if (inboxStart == inboxEnd)
+        inboxStart = inboxEnd = 0;
+    return count;
+}
+
 uint32_t TcpConnection::receiveExact(std::span<uint8_t> data, Clock::time_point deadline) {
-    size_t received = 0;
+    size_t received = takeBuffered(data);
     while (received < data.size()) {
         if (fd < 0)
             return status::callFailed;
@@ -138,9 +149,19 @@ uint32_t TcpConnection::receiveExact(std::span<uint8_t> data, Clock::time_point 
             close();
             return status::callFailed;
         }
-        const ssize_t count = ::recv(fd, data.data() + received, data.size() - received, 0);
+        // A small rest goes through the inbox, which also takes whatever follows it; a large
+        // one is read in place.
+        const size_t wanted = data.size() - received;
+        const bool direct = wanted >= inbox.size();
+        const ssize_t count = direct ? ::recv(fd, data.data() + received, wanted, 0)
+                                     : ::recv(fd, inbox.data(), inbox.size(), 0);
         if (count > 0) {
-            received += size_t(count);
+            if (direct) {
+                received += size_t(count);
+            } else {
+                inboxEnd = size_t(count);
+                received += takeBuffered(data.subspan(received));
+            }
             continue;
         }
         if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
@@ -152,7 +173,7 @@ uint32_t TcpConnection::receiveExact(std::span<uint8_t> data, Clock::time_point 
 }
 
 bool TcpConnection::isUsable() const {
-    if (fd < 0)
+    if (fd < 0 || inboxEnd > inboxStart)
         return false;
     pollfd entry{fd, POLLIN, 0};
     const int result = ::poll(&entry, 1, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,13 @@ public:
 private:
     uint32_t connectAddress(const void* address, unsigned length, int family,
                             Clock::time_point deadline);
+    size_t takeBuffered(std::span<uint8_t> data);
     int fd = -1;
+    // Bytes received ahead of what was asked for: a short reply's header and body arrive
+    // together and are read with one call instead of a wait and a read for each.
+    std::array<uint8_t, 4096> inbox{};
+    size_t inboxStart = 0;
+    size_t inboxEnd = 0;
 };
 
 } // namespace rpc

@@ -4,12 +4,16 @@
 #include "translation/rpc/NdrWriter.h"
 
 rpc::SyntaxId translationServiceInterface() {
-    return {rpc::Uuid::fromString("15cd3850-28ca-11ce-a4e8-00bb006116cd"), 1, 0};
+    // Parsed once: every call and every bind asks for it.
+    static const rpc::SyntaxId id{rpc::Uuid::fromString("15cd3850-28ca-11ce-a4e8-00bb006116cd"), 1,
+                                  0};
+    return id;
 }
 
 std::vector<uint8_t> encodeTranslateRequest(const ClientBlock& clientBlock, int32_t direction,
                                             std::span<const uint8_t> text) {
     rpc::NdrWriter out;
+    out.reserve(clientBlock.size() * 4 + text.size() + 16);
     for (int32_t value : clientBlock)
         out.writeU32(uint32_t(value));
     out.writeU32(uint32_t(direction));
@@ -36,6 +40,7 @@ std::optional<TranslateRequest> decodeTranslateRequest(std::span<const uint8_t> 
 std::vector<uint8_t> encodeTranslateResponse(const TranslateReply& reply,
                                              rpc::DataRepresentation drep) {
     rpc::NdrWriter out(drep);
+    out.reserve((reply.text ? reply.text->size() : 0) + 24);
     out.writeU32(reply.length);
     out.writeU32(reply.text ? 0x00020000 : 0);
     if (reply.text) {
