@@ -90,6 +90,10 @@ void CConversationLayout::PostLayout() {
         this,
         [this] {
             layoutPosted = false;
+            if (hold && hold()) {
+                PostLayout();
+                return;
+            }
             LayOutPending();
         },
         Qt::QueuedConnection);
@@ -240,7 +244,21 @@ void CConversationLayout::UpdateSize() {
     if (sizePending)
         return;
     sizePending = true;
-    QMetaObject::invokeMethod(this, &CConversationLayout::FlushSize, Qt::QueuedConnection);
+    PostSizeFlush();
+}
+
+void CConversationLayout::PostSizeFlush() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!sizePending)
+                return;
+            if (hold && hold())
+                PostSizeFlush();
+            else
+                FlushSize();
+        },
+        Qt::QueuedConnection);
 }
 
 QSizeF CConversationLayout::documentSize() const {

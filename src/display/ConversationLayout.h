@@ -2,6 +2,8 @@
 
 #include <QAbstractTextDocumentLayout>
 
+#include <functional>
+
 class QTextBlock;
 
 // The layout of a conversation pane. Lines are only added at the end and removed from the
@@ -30,6 +32,9 @@ public:
     void FlushSize();
     // Lays out the lines still waiting for the end of the pass.
     void LayOutPending();
+    // While this answers true, the end of a pass leaves the waiting lines for a later pass (a
+    // query still lays them out at once).
+    void SetHold(std::function<bool()> holds) { hold = std::move(holds); }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -49,6 +54,8 @@ private:
     // Leaves the paragraphs from the one at position on to the end of the pass.
     void DeferFrom(int position);
     void PostLayout();
+    // Reports the size to the scroll bars in a coming pass.
+    void PostSizeFlush();
     // Lays out the first paragraph when a change to it is still waiting.
     void LayOutFront();
     // Keeps the waiting paragraphs' start in step with a change; true when the change is left to
@@ -66,4 +73,5 @@ private:
     // The first paragraph waits too, to be placed just above the second one.
     bool frontPending = false;
     bool layoutPosted = false;
+    std::function<bool()> hold;
 };

@@ -40,6 +40,7 @@ CHistory::CHistory(const CChatSettings& settings, QWidget* parent)
     document()->setUndoRedoEnabled(false);
     auto* layout = new CConversationLayout(document());
     layout->setPaintDevice(viewport());
+    layout->SetHold([this] { return HoldsForBurst(); });
     document()->setDocumentLayout(layout);
     // The view opens menu 134 instead of the built-in menu.
     setContextMenuPolicy(Qt::PreventContextMenu);

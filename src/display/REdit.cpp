@@ -6,6 +6,7 @@
 #include "LinkDetector.h"
 #include "QtColors.h"
 
+#include "chattypes/ReceiveBacklog.h"
 #include "settings/ChatSettings.h"
 
 #include <QScrollBar>
@@ -233,10 +234,7 @@ void CREdit::FinishAppend(int caret) {
         ++pendingScrolls;
     // The scroll bars and the view catch up once per pass of the event loop, so a burst of lines
     // costs one scroll and one repaint instead of one per line.
-    if (settlePosted)
-        return;
-    settlePosted = true;
-    QMetaObject::invokeMethod(this, &CREdit::SettleView, Qt::QueuedConnection);
+    PostSettle();
 }
 
 void CREdit::FlushLayoutSize() {
@@ -244,8 +242,32 @@ void CREdit::FlushLayoutSize() {
         layout->FlushSize();
 }
 
+bool CREdit::HoldsForBurst() const {
+    return settled.isValid() && !settled.hasExpired(kBurstHoldMs) &&
+           CReceiveBacklog::LinesWaiting();
+}
+
+void CREdit::PostSettle() {
+    if (settlePosted)
+        return;
+    settlePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!settlePosted)
+                return;
+            settlePosted = false;
+            if (HoldsForBurst())
+                PostSettle();
+            else
+                SettleView();
+        },
+        Qt::QueuedConnection);
+}
+
 void CREdit::SettleView() {
     settlePosted = false;
+    settled.start();
     FlushLayoutSize();
     const int scrolls = std::exchange(pendingScrolls, 0);
     if (scrolls == 0 || scrollLock)

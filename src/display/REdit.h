@@ -2,6 +2,7 @@
 
 #include "settings/ColorRef.h"
 
+#include <QElapsedTimer>
 #include <QTextEdit>
 
 #include <string>
@@ -68,6 +69,12 @@ signals:
 
 protected:
     const CChatSettings& Settings() const { return settings; }
+    // Whether the end of this pass leaves the appends to a later one: while a burst of received
+    // lines is still being handled over several passes, the pane is settled at most every
+    // kBurstHoldMs, so the lines that the burst's later trims remove are never laid out or
+    // painted.
+    bool HoldsForBurst() const;
+    static constexpr qint64 kBurstHoldMs = 40;
 
 private:
     // Deletes the oldest characters when the pane is too long; returns how many it deleted.
@@ -88,6 +95,8 @@ private:
     void FinishAppend(int caret);
     // Makes the layout report its current size to the scroll bars.
     void FlushLayoutSize();
+    // Settles the view in a coming pass of the event loop.
+    void PostSettle();
 
     const CChatSettings& settings;
     bool scrollLock = false;
@@ -95,5 +104,7 @@ private:
     // Appends since the view was last settled that still have to scroll it.
     int pendingScrolls = 0;
     bool settlePosted = false;
+    // Since the view was last settled.
+    QElapsedTimer settled;
     int lastLineStart = 0;
 };

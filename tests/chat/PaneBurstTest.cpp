@@ -1,8 +1,11 @@
 // A burst of lines that arrives within one pass of the event loop and overflows the pane ends
 // exactly as the same lines appended one pass each: the text left after trimming, its styles and
 // links, the paragraphs' layout and place on screen, highlights, line origins and the scroll
-// position; and every line of the burst reaches the conversation log.
+// position; and every line of the burst reaches the conversation log. So does a burst received
+// over many passes, while the receiver reports lines still waiting and the pane holds its
+// layout and scrolling, once the receiver has drained them.
 #include "chat/ConversationLogger.h"
+#include "chattypes/ReceiveBacklog.h"
 #include "display/History.h"
 #include "display/LineOrigin.h"
 #include "display/LineOrigins.h"
@@ -115,10 +118,12 @@ TEST_P(PaneBurst, EndsAsLineByLineAndLogsEveryLine) {
 
     CHistory stepped(settings);
     CHistory burst(settings);
-    for (CHistory* pane : {&stepped, &burst})
+    CHistory held(settings);
+    for (CHistory* pane : {&stepped, &burst, &held})
         pane->resize(500, 300);
     logger.Attach(stepped, QStringLiteral("stepped"));
     logger.Attach(burst, QStringLiteral("burst"));
+    logger.Attach(held, QStringLiteral("held"));
     Settle();
 
     for (int i = 0; i < row.lines; ++i) {
@@ -128,13 +133,29 @@ TEST_P(PaneBurst, EndsAsLineByLineAndLogsEveryLine) {
     for (int i = 0; i < row.lines; ++i)
         AppendLine(burst, row, i);
     Settle();
+    // A slice of lines per pass, as the receiver hands them over.
+    for (int i = 0; i < row.lines; ++i) {
+        AppendLine(held, row, i);
+        if (i % 40 == 39) {
+            CReceiveBacklog::Waiting();
+            Settle();
+        }
+    }
+    CReceiveBacklog::Drained();
+    Settle();
 
     ASSERT_FALSE(burst.toPlainText().contains(QString::fromStdString(Text(1, row.linkEvery))))
         << "the burst must overflow the pane";
+    // The scroll bars first, before any query below lays out what may still wait.
+    EXPECT_EQ(held.verticalScrollBar()->maximum(), stepped.verticalScrollBar()->maximum());
+    EXPECT_EQ(held.verticalScrollBar()->value(), stepped.verticalScrollBar()->value());
     EXPECT_EQ(burst.toPlainText(), stepped.toPlainText());
+    EXPECT_EQ(held.toPlainText(), stepped.toPlainText());
     EXPECT_EQ(Describe(burst), Describe(stepped));
+    EXPECT_EQ(Describe(held), Describe(stepped));
+    EXPECT_EQ(held.textCursor().position(), stepped.textCursor().position());
     // The paragraphs lie one below the other from the top of the pane.
-    for (const CHistory* pane : {&stepped, &burst}) {
+    for (const CHistory* pane : {&stepped, &burst, &held}) {
         qreal top = pane->document()->documentMargin();
         for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
             const QRectF box = pane->document()->documentLayout()->blockBoundingRect(block);
@@ -153,6 +174,7 @@ TEST_P(PaneBurst, EndsAsLineByLineAndLogsEveryLine) {
     };
     const QString log = read("burst");
     EXPECT_EQ(log, read("stepped"));
+    EXPECT_EQ(read("held"), read("stepped"));
     for (int i = 0; i < row.lines; ++i)
         ASSERT_TRUE(log.contains(QString::fromStdString(Text(i, row.linkEvery)))) << "line " << i;
 }

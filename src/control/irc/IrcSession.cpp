@@ -1,6 +1,7 @@
 #include "control/irc/IrcSession.h"
 
 #include "chattypes/ChatModes.h"
+#include "chattypes/ReceiveBacklog.h"
 #include "control/ControlErrors.h"
 #include "control/irc/IrcLines.h"
 #include "control/irc/IrcNumerics.h"
@@ -64,14 +65,19 @@ void CIrcSession::Impl::pump() {
         // then handled from inside it, so events keep arriving while the dialog is open.
         schedulePump();
         events.flush(isAlive);
-        if (!alive)
+        if (!alive) {
+            CReceiveBacklog::Drained();
             return;
+        }
         // A burst of lines is handled in slices, each followed by a pass of the event loop (the
         // pump scheduled above), so that the window keeps painting and answering the user.
-        if (busy.elapsed() >= kPumpSliceMs)
+        if (busy.elapsed() >= kPumpSliceMs) {
+            CReceiveBacklog::Waiting();
             return;
+        }
     }
     events.flush(isAlive);
+    CReceiveBacklog::Drained();
 }
 
 void CIrcSession::Impl::serverText(int kind, const QString& text) {

@@ -19,15 +19,21 @@ bool NdrReader::skip(size_t count) {
 }
 
 uint64_t NdrReader::readInteger(size_t width) {
-    if (!align(width) || width > data.size() - pos) {
+    // align and skip spelled out: this runs for every integer of every stub and PDU.
+    const size_t padding = (width - pos % width) % width;
+    if (failed || padding > data.size() - pos) {
+        failed = true;
+        return 0;
+    }
+    pos += padding;
+    if (width > data.size() - pos) {
         failed = true;
         return 0;
     }
     uint64_t value = 0;
-    for (size_t i = 0; i < width; ++i) {
-        const size_t shift = drep.isLittleEndian() ? i : width - 1 - i;
-        value |= uint64_t(data[pos + i]) << (8 * shift);
-    }
+    const bool little = drep.isLittleEndian();
+    for (size_t i = 0; i < width; ++i)
+        value |= uint64_t(data[pos + i]) << (8 * (little ? i : width - 1 - i));
     pos += width;
     return value;
 }
