@@ -50,7 +50,6 @@ public:
             result.text = apertiumformat::reformat(result.text);
         return result;
     }
-    int readyDescriptor() const override { return call.readyDescriptor(); }
 
 private:
     ApertiumPipelinePool::Call call;

@@ -188,11 +188,6 @@ EngineResult ApertiumPipeline::receive(Exchange& exchange) {
     return result;
 }
 
-int ApertiumPipeline::answerDescriptor(const Exchange& exchange) const {
-    std::lock_guard lock(mutex);
-    return pid > 0 && exchange.written == exchange.bytes.size() ? output : -1;
-}
-
 void ApertiumPipeline::writeSome(Exchange& exchange, bool& failed) {
     const ssize_t n = ::write(input, exchange.bytes.data() + exchange.written,
                               exchange.bytes.size() - exchange.written);

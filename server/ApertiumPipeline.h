@@ -35,9 +35,6 @@ public:
     };
     bool send(const std::string& chunk, Exchange& exchange);
     EngineResult receive(Exchange& exchange);
-    // The pipeline's output once the whole chunk of a sent exchange is in its input (it turns
-    // readable with the answer, or when the pipeline ends), else -1.
-    int answerDescriptor(const Exchange& exchange) const;
 
     void stop();
     bool isRunning() const;

@@ -61,10 +61,6 @@ EngineResult ApertiumPipelinePool::Call::finish() {
     return result;
 }
 
-int ApertiumPipelinePool::Call::readyDescriptor() const {
-    return pool ? pool->pipelines[index]->answerDescriptor(exchange) : -1;
-}
-
 size_t ApertiumPipelinePool::acquire() {
     std::unique_lock lock(mutex);
     const auto giveUpWaiting = std::chrono::steady_clock::now() + patience;

@@ -34,7 +34,6 @@ public:
         Call& operator=(Call&&) = delete;
         ~Call();
         EngineResult finish();
-        int readyDescriptor() const;
 
     private:
         friend class ApertiumPipelinePool;

@@ -5,8 +5,6 @@
 #include "EngineSet.h"
 #include "ServerStatus.h"
 
-#include <utility>
-
 TranslationDispatcher::TranslationDispatcher(const EngineSet& engines, size_t queueLimit,
                                              bool warmUp, QObject* parent)
     : QObject(parent), queueLimit(queueLimit) {
@@ -34,10 +32,9 @@ void TranslationDispatcher::stop() {
         {
             std::lock_guard lock(worker->mutex);
             worker->stopping = true;
-            // A begun call stops its pipeline as it goes, which also ends its watch.
             worker->queue.clear();
         }
-        worker->wait.wake();
+        worker->wake.notify_all();
     }
     for (auto& worker : workers)
         if (worker && worker->thread.joinable())
@@ -56,8 +53,7 @@ void TranslationDispatcher::submit(int32_t direction, std::string requestText, D
                 EngineResult::failure(serverstatus::notServed, "direction not served"));
         return;
     }
-    Job job{std::move(requestText), std::move(done), std::nullopt, -1};
-    bool wake = false;
+    Job job{std::move(requestText), std::move(done), std::nullopt};
     {
         std::lock_guard lock(worker->mutex);
         if (worker->stopping) {
@@ -75,36 +71,10 @@ void TranslationDispatcher::submit(int32_t direction, std::string requestText, D
         if (!worker->working && worker->queue.empty()) {
             job.line = prepareChatLine(job.text);
             beginChatLine(*worker->engine, direction, *job.line);
-            // The worker then wakes once, with the answer, rather than also to hear of it.
-            const int answer = job.line->first ? job.line->first->readyDescriptor() : -1;
-            if (worker->wait.watch(answer))
-                job.watched = answer;
         }
-        wake = worker->sleeping && job.watched < 0;
         worker->queue.push_back(std::move(job));
     }
-    if (wake)
-        worker->wait.wake();
-}
-
-bool TranslationDispatcher::nextJob(Worker& worker, Job& job) {
-    std::unique_lock lock(worker.mutex);
-    while (!worker.stopping && worker.queue.empty()) {
-        worker.sleeping = true;
-        lock.unlock();
-        worker.wait.sleep();
-        lock.lock();
-        worker.sleeping = false;
-    }
-    if (worker.stopping)
-        return false;
-    job = std::move(worker.queue.front());
-    worker.queue.pop_front();
-    worker.working = true;
-    // Whatever woke the worker, the job is its now: finish waits for a late answer itself.
-    if (job.watched >= 0)
-        worker.wait.forget(std::exchange(job.watched, -1));
-    return true;
+    worker->wake.notify_one();
 }
 
 void TranslationDispatcher::run(int32_t direction, Worker& worker, bool warmUp) {
@@ -112,8 +82,15 @@ void TranslationDispatcher::run(int32_t direction, Worker& worker, bool warmUp) 
         worker.engine->warmUp(direction);
     for (;;) {
         Job job;
-        if (!nextJob(worker, job))
-            return;
+        {
+            std::unique_lock lock(worker.mutex);
+            worker.wake.wait(lock, [&] { return worker.stopping || !worker.queue.empty(); });
+            if (worker.stopping)
+                return;
+            job = std::move(worker.queue.front());
+            worker.queue.pop_front();
+            worker.working = true;
+        }
         EngineResult result =
             job.line ? translateChatLine(*worker.engine, direction, std::move(*job.line))
                      : translateChatLine(*worker.engine, direction, job.text);

@@ -2,11 +2,11 @@
 
 #include "ChatLineTranslator.h"
 #include "TranslationEngine.h"
-#include "WorkerWait.h"
 
 #include <QObject>
 
 #include <array>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -42,21 +42,18 @@ private:
         std::string text;
         Done done;
         std::optional<PreparedChatLine> line; // cut up, and begun, ahead of the worker
-        int watched = -1; // the begun call's descriptor that the worker sleeps on
     };
     struct Worker {
         TranslationEngine* engine = nullptr;
         std::mutex mutex;
-        WorkerWait wait;
+        std::condition_variable wake;
         std::deque<Job> queue;
-        bool working = false;  // a job is with the engine
-        bool sleeping = false; // in wait.sleep(), or about to be
+        bool working = false; // a job is with the engine
         bool stopping = false;
         std::thread thread;
     };
 
     void run(int32_t direction, Worker& worker, bool warmUp);
-    static bool nextJob(Worker& worker, Job& job);
     void deliver(Done done, EngineResult result);
 
     const size_t queueLimit;

@@ -23,10 +23,6 @@ class StartedTranslation {
 public:
     virtual ~StartedTranslation() = default;
     virtual EngineResult finish() = 0;
-    // A descriptor that turns readable when finish has its answer (or the engine has failed),
-    // so that the worker can sleep on it until then instead of being woken to wait; -1 when
-    // there is none. It stays open until finish returns.
-    virtual int readyDescriptor() const { return -1; }
 };
 
 // A machine-translation engine. The server calls translate for one direction from one thread

@@ -1,5 +1,6 @@
 #include "chat/LogonDlg.h"
 
+#include "chat/PortValidator.h"
 #include "chat/Prompter.h"
 #include "control/ClientCertificate.h"
 #include "resources/StringTable.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <array>
@@ -81,8 +81,7 @@ void CLogonDlg::BuildFields() {
 
     portEdit = new QLineEdit(this);
     portEdit->setObjectName(QStringLiteral("edit1109"));
-    portEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), this));
+    portEdit->setValidator(new CPortValidator(this));
     passwordEdit = new QLineEdit(this);
     passwordEdit->setObjectName(QStringLiteral("edit1001"));
     passwordEdit->setEchoMode(QLineEdit::Password);

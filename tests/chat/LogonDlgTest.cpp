@@ -207,6 +207,12 @@ TEST_F(LogonDlgTest, TypingTheTlsPortChecksTlsUnlessTheUserDecided) {
     EXPECT_EQ(Get("UseTLS"), "false");
 }
 
+TEST_F(LogonDlgTest, PortTakesFiveDigitsAtMost) {
+    CLogonDlg dialog(store, prompter);
+    QTest::keyClicks(dialog.PortEdit(), "1234567");
+    EXPECT_EQ(dialog.PortEdit()->text(), "12345");
+}
+
 TEST_F(LogonDlgTest, PresetListStartsWithTheDefaultHostThenSortedUniqueNetworks) {
     const auto presets = CLogonDlg::PresetServers();
     ASSERT_GE(presets.size(), 3u);

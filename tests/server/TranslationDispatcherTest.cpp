@@ -29,7 +29,7 @@ struct Step {
 
 // Stand-in stages from ordinary tools: sed answers each chunk but stalls on "stall" past the
 // engine's time-out, false dies at once. A step on a running, idle pipeline is begun on the
-// network side and slept on by the worker; a first step, or one after a failure, starts the
+// submitting side and finished by the worker; a first step, or one after a failure, starts the
 // pipeline on the worker instead.
 const std::vector<Step> kSteps = {
     {"fr-en", {"Bonjour"}, 0, "Hello"},
@@ -62,8 +62,8 @@ protected:
     // never comes fails the test instead of hanging it.
     std::vector<EngineResult> run(TranslationDispatcher& dispatcher, int32_t direction,
                                   const std::vector<std::string>& texts) {
-        // As a client's next request comes a round trip after its reply: the worker is asleep
-        // by then, so a begun call is slept on rather than picked up by a worker still awake.
+        // As a client's next request comes a round trip after its reply: the worker is idle by
+        // then, so the call is begun on the submitting side rather than left to the worker.
         std::this_thread::sleep_for(20ms);
         std::vector<std::future<EngineResult>> answers;
         for (const std::string& text : texts) {
@@ -89,10 +89,10 @@ protected:
     EngineSet engines;
 };
 
-// A call that reaches an idle direction is begun at once and its worker sleeps until the
-// pipeline answers: it still ends as a direct engine call would, with the answer, the engine's
-// time-out or its failure, alone or with calls queued behind it (the first result of a step is
-// checked against the row, the rest answer as their own texts do).
+// A call that reaches an idle direction is begun at once and finished by its worker: it ends as
+// a direct engine call would, with the answer, the engine's time-out or its failure, alone or
+// with calls queued behind it (the first result of a step is checked against the row, the rest
+// answer as their own texts do).
 TEST_F(Dispatcher, BegunCallsEndWithTheirAnswerTimeOutOrFailure) {
     TranslationDispatcher dispatcher(engines, 16, false);
     for (const Step& step : kSteps) {
@@ -109,8 +109,8 @@ TEST_F(Dispatcher, BegunCallsEndWithTheirAnswerTimeOutOrFailure) {
     }
 }
 
-// Stopping while the worker sleeps on a begun call that will not answer for seconds ends at
-// once (a stop that hung would run into the test's time-out).
+// Stopping with a begun call out that will not answer for seconds does not hang (a stop that
+// hung would run into the test's time-out).
 TEST_F(Dispatcher, StopsWithABegunCallOut) {
     TranslationDispatcher dispatcher(engines, 16, false);
     const int32_t frEn = directions::parse("fr-en").value();

@@ -4,8 +4,6 @@
 #include "control/irc/IrcLines.h"
 #include "control/irc/IrcWireText.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 // Above this a "limit" is something else: ophion sends the room's creation time there.
@@ -24,6 +22,40 @@ std::optional<std::int32_t> Limit(const QString& text) {
     if (!value || *value >= std::uint32_t(kPlausibleLimit))
         return std::nullopt;
     return std::int32_t(*value);
+}
+
+bool IsAsciiLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+struct ModesPrefix {
+    qsizetype letters; // the mode letters, after "[+"
+    qsizetype length;  // the whole prefix, with the bracket and one blank after it
+};
+
+// "[+modes arguments] topic", as some servers put a room's modes before its topic in a LIST
+// row: letters after "[+", then "]" or a blank and anything up to the first "]", then at most
+// one blank. A plain scan, so that listing rooms needs no regular-expression engine.
+std::optional<ModesPrefix> LeadingModes(const QString& topic) {
+    if (!topic.startsWith(QLatin1String("[+")))
+        return std::nullopt;
+    qsizetype end = 2;
+    while (end < topic.size() && IsAsciiLetter(topic[end]))
+        ++end;
+    if (end == 2 || end == topic.size())
+        return std::nullopt;
+    qsizetype close = end;
+    if (topic[end] == QLatin1Char(' '))
+        close = topic.indexOf(QLatin1Char(']'), end);
+    else if (topic[end] != QLatin1Char(']'))
+        return std::nullopt;
+    if (close < 0)
+        return std::nullopt;
+    qsizetype length = close + 1;
+    if (length < topic.size() && topic[length] == QLatin1Char(' '))
+        ++length;
+    return ModesPrefix{end - 2, length};
 }
 
 QString ModeLetters(const QString& modes) {
@@ -78,17 +110,15 @@ QByteArray ListxLine(const Query& query, int limit) {
 }
 
 std::optional<Row> ParseListRow(const QStringList& params) {
-    static const QRegularExpression modesPrefix(
-        QStringLiteral("^\\[\\+([A-Za-z]+)( [^\\]]*)?\\] ?"));
     if (params.size() < 3 || params[1].isEmpty())
         return std::nullopt;
     const auto members = Count(params[2]);
     if (!members)
         return std::nullopt;
     Row row{params[1], *members, params.value(3), std::nullopt, std::nullopt, std::nullopt};
-    if (const auto match = modesPrefix.match(row.topic); match.hasMatch()) {
-        row.modeLetters = match.captured(1);
-        row.topic = row.topic.mid(match.capturedLength());
+    if (const auto modes = LeadingModes(row.topic)) {
+        row.modeLetters = row.topic.mid(2, modes->letters);
+        row.topic = row.topic.mid(modes->length);
     }
     return row;
 }
