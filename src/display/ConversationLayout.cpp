@@ -136,7 +136,8 @@ void CConversationLayout::LayOutPending() {
     if (std::abs(origin) > kRenormalizeAt)
         Renormalize();
     UpdateSize();
-    emit update();
+    if (!drawingWhole)
+        emit update();
 }
 
 void CConversationLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
@@ -291,7 +292,15 @@ QTextBlock CConversationLayout::BlockAt(qreal y) const {
 }
 
 void CConversationLayout::draw(QPainter* painter, const PaintContext& context) {
+    // What waits is laid out before it is drawn. When this paint covers the whole pane it shows
+    // that layout everywhere, and asking for another paint of the pane from inside this one would
+    // only repeat it in the next pass, and lay out the lines that arrived meanwhile there, and so
+    // on for as long as lines keep coming.
+    const QPaintDevice* device = paintDevice();
+    drawingWhole = !context.clip.isValid() || (device && context.clip.width() >= device->width() &&
+                                               context.clip.height() >= device->height());
     LayOutPending();
+    drawingWhole = false;
     const QRectF clip =
         context.clip.isValid() ? context.clip : QRectF(0, 0, size.width(), size.height());
     painter->save();

@@ -73,5 +73,7 @@ private:
     // The first paragraph waits too, to be placed just above the second one.
     bool frontPending = false;
     bool layoutPosted = false;
+    // A paint of the whole pane is under way.
+    bool drawingWhole = false;
     std::function<bool()> hold;
 };

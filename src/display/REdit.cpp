@@ -18,6 +18,14 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// How long a pane may go unsettled while received lines keep waiting: ten views a second still
+// show a flood moving, and each one lays out only the lines that are left in the pane.
+constexpr qint64 kBurstHoldMs = 100;
+
+} // namespace
+
 CREdit::CREdit(const CChatSettings& liveSettings, QWidget* parent)
     : QTextEdit(parent), settings(liveSettings) {
     CDisplayFormats::Shared().Rebuild(settings);

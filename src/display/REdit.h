@@ -70,11 +70,9 @@ signals:
 protected:
     const CChatSettings& Settings() const { return settings; }
     // Whether the end of this pass leaves the appends to a later one: while a burst of received
-    // lines is still being handled over several passes, the pane is settled at most every
-    // kBurstHoldMs, so the lines that the burst's later trims remove are never laid out or
-    // painted.
+    // lines is still being handled over several passes, the pane is settled only every few
+    // passes, so the lines that the burst's later trims remove are never laid out or painted.
     bool HoldsForBurst() const;
-    static constexpr qint64 kBurstHoldMs = 40;
 
 private:
     // Deletes the oldest characters when the pane is too long; returns how many it deleted.
